@@ -1,0 +1,105 @@
+#include "Vendrix_Lib.h"
+
+#include "Clock.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+QString GetProductVersion()
+{
+    return platform::productVersion();
+}
+
+QString GetOSProductName()
+{
+    return platform::osProductName();
+}
+
+bool InArray(const QString& text, const QStringList& list)
+{
+    return list.contains(text, Qt::CaseSensitive);
+}
+
+QString GetCommonDesktopPath()
+{
+    return platform::commonDesktopPath();
+}
+
+bool IsAutoRunSet(const QString& name)
+{
+    QString value;
+    return platform::readRunValue(name, &value) && !value.isEmpty();
+}
+
+void WriteRunValue(const QString& name, const QString& value)
+{
+    platform::writeRunValue(name, value);
+}
+
+bool ForceFolder(const QString& path)
+{
+    QString p = path;
+    const QChar sep = platform::pathSeparator();
+    if (!p.endsWith(sep) && !p.endsWith(QLatin1Char('/')))
+        p += sep;
+    if (!platform::isRootedPath(p))
+        return false;
+    QString prefix;
+    prefix.reserve(p.size());
+    for (const QChar c : p) {
+        prefix += c;
+        if ((c == sep || c == QLatin1Char('/')) && !QFileInfo(prefix).isDir()) {
+            if (!QDir().mkdir(prefix))
+                return false;
+        }
+    }
+    return true;
+}
+
+int DeleteOldFiles(const QString& folder, int days, const QString& mask)
+{
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    // "*.*" means every file, with or without an extension.
+    const QString pattern = (mask == QStringLiteral("*.*")) ? QStringLiteral("*") : mask;
+    dir.setNameFilters({pattern});
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QDateTime limit = appclock::now().addDays(-days);
+    int tried = 0;
+    const QFileInfoList entries = dir.entryInfoList();
+    for (const QFileInfo& info : entries) {
+        if (days == 0 || info.lastModified() < limit) {
+            ++tried;
+            QFile::remove(info.absoluteFilePath());
+        }
+    }
+    return tried;
+}
+
+QString RedactSecret(const QString& secret)
+{
+    if (secret.isEmpty())
+        return QString();
+    return QStringLiteral("(len %1, ...%2)").arg(secret.size()).arg(secret.right(6));
+}
+
+QString RedactTokenInUrl(const QString& text)
+{
+    static const QString marker = QStringLiteral("token=");
+    QString out = text;
+    int pos = out.indexOf(marker, 0, Qt::CaseInsensitive);
+    while (pos >= 0) {
+        const int start = pos + marker.size();
+        int end = out.indexOf(QLatin1Char('&'), start);
+        if (end < 0)
+            end = out.size();
+        const QString redacted = RedactSecret(out.mid(start, end - start));
+        out.replace(start, end - start, redacted);
+        pos = out.indexOf(marker, start + redacted.size(), Qt::CaseInsensitive);
+    }
+    return out;
+}

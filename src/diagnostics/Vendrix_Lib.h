@@ -1,0 +1,28 @@
+#pragma once
+// Small shared utilities used across the program.
+#include <QString>
+#include <QStringList>
+
+QString GetProductVersion();
+QString GetOSProductName();
+// True when `text` equals one of `list` exactly (case-sensitive).
+bool InArray(const QString& text, const QStringList& list);
+QString GetCommonDesktopPath();
+// True when the start-with-the-system value `name` is present and not empty.
+bool IsAutoRunSet(const QString& name);
+// Writes the start-with-the-system value; failures are ignored.
+void WriteRunValue(const QString& name, const QString& value);
+
+// Creates every missing folder of `path`. Refuses (false, nothing created) a
+// path that is not rooted the way the system requires.
+bool ForceFolder(const QString& path);
+
+// Deletes the files of `folder` matching `mask` whose last write is more than
+// `days` days ago (every file when days is 0). Returns how many it tried.
+int DeleteOldFiles(const QString& folder, int days, const QString& mask);
+
+// A secret (the access token) as the log may show it: its length and last six
+// characters only.
+QString RedactSecret(const QString& secret);
+// `text` with the value after every "token=" redacted.
+QString RedactTokenInUrl(const QString& text);

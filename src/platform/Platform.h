@@ -1,0 +1,50 @@
+#pragma once
+// The operating-system layer. Everything that differs between Windows and
+// POSIX systems lives behind these functions; callers never use #ifdef.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The per-user application-data root (%APPDATA%, $XDG_DATA_HOME or
+// ~/.local/share). A non-empty override (the --data-dir option) replaces it.
+QString appDataRoot();
+void setAppDataRootOverride(const QString& root);
+
+// The all-users desktop folder; empty where the system has none.
+QString commonDesktopPath();
+
+// The per-user start-with-the-system entry called `name`.
+// Present and not empty means on. Writing an empty value keeps the entry.
+bool readRunValue(const QString& name, QString* value);
+bool writeRunValue(const QString& name, const QString& value);
+
+// The operating system's product name as the system reports it.
+QString osProductName();
+
+// The program's product version ("2.0.0.0" in this release).
+QString productVersion();
+
+// The debugger output channel (OutputDebugString; standard error elsewhere).
+void debugOutput(const QString& text);
+
+// Starts `program` with `arguments` (maximised where the system supports it).
+// Returns a launch result in the Windows convention: above 32 is success.
+int launch(const QString& program, const QStringList& arguments);
+
+// The browser executables to try, in order, for the admin page.
+QStringList browserCandidates();
+
+// Text as the log file stores it: the system ANSI code page on Windows,
+// UTF-8 elsewhere.
+QByteArray encodeLogText(const QString& text);
+
+// The path separator used when building folder paths.
+QChar pathSeparator();
+
+// Whether `path` is rooted the way folder creation requires: a drive letter
+// ("C:") on Windows, a leading "/" elsewhere.
+bool isRootedPath(const QString& path);
+
+} // namespace platform

@@ -1,0 +1,125 @@
+// Windows side of the OS layer. Built only on Windows.
+#include "Platform.h"
+
+#include <QDir>
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace platform {
+
+static QString knownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR p = nullptr;
+    QString result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &p)) && p)
+        result = QString::fromWCharArray(p);
+    CoTaskMemFree(p);
+    return result;
+}
+
+QString appDataRootDefault()
+{
+    return knownFolder(FOLDERID_RoamingAppData);
+}
+
+QString commonDesktopPath()
+{
+    wchar_t buf[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY, nullptr, 0, buf) != S_OK)
+        return QString();
+    return QString::fromWCharArray(buf);
+}
+
+static const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+bool readRunValue(const QString& name, QString* value)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return false;
+    wchar_t buf[2048] = {};
+    DWORD size = sizeof(buf) - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG rc = RegQueryValueExW(key, reinterpret_cast<LPCWSTR>(name.utf16()), nullptr, &type,
+                                     reinterpret_cast<LPBYTE>(buf), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    if (value)
+        *value = QString::fromWCharArray(buf);
+    return true;
+}
+
+bool writeRunValue(const QString& name, const QString& value)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return false;
+    const std::wstring v = value.toStdWString();
+    const LONG rc = RegSetValueExW(key, reinterpret_cast<LPCWSTR>(name.utf16()), 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(v.c_str()),
+                                   DWORD((v.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
+QString osProductName()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return QString();
+    wchar_t buf[256] = {};
+    DWORD size = sizeof(buf) - sizeof(wchar_t);
+    const LONG rc = RegQueryValueExW(key, L"ProductName", nullptr, nullptr,
+                                     reinterpret_cast<LPBYTE>(buf), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? QString::fromWCharArray(buf) : QString();
+}
+
+void debugOutput(const QString& text)
+{
+    OutputDebugStringW(reinterpret_cast<LPCWSTR>(text.utf16()));
+}
+
+int launch(const QString& program, const QStringList& arguments)
+{
+    const QString params = arguments.join(QLatin1Char(' '));
+    const auto rc = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(program.utf16()),
+                      reinterpret_cast<LPCWSTR>(params.utf16()), nullptr, SW_SHOWMAXIMIZED));
+    return int(rc);
+}
+
+QStringList browserCandidates()
+{
+    return {QStringLiteral("chrome.exe"),
+            QStringLiteral("c:\\program files (x86)\\google\\chrome\\application\\chrome.exe")};
+}
+
+QByteArray encodeLogText(const QString& text)
+{
+    const std::wstring w = text.toStdWString();
+    if (w.empty())
+        return QByteArray();
+    const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    QByteArray out(n, Qt::Uninitialized);
+    WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+QChar pathSeparator()
+{
+    return QLatin1Char('\\');
+}
+
+bool isRootedPath(const QString& path)
+{
+    return path.size() >= 2 && path.at(1) == QLatin1Char(':');
+}
+
+} // namespace platform

@@ -1,0 +1,122 @@
+#include "TextHelpers.h"
+
+#include "diagnostics/ErrorManager.h"
+#include "diagnostics/Vendrix_Lib.h"
+#include "platform/Platform.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+QString FormatPhone(const QString& text)
+{
+    QString s = text;
+    s.remove(QLatin1Char('-'));
+    if (s.isEmpty())
+        return QString();
+    if (!s.startsWith(QStringLiteral("01")))
+        return s;
+    if (s.size() >= 12)
+        return text.left(13);
+    switch (s.size()) {
+    case 4:
+        return s.left(3) + QLatin1Char('-') + s.mid(3, 1);
+    case 7:
+        return s.left(3) + QLatin1Char('-') + s.mid(3, 3) + QLatin1Char('-') + s.mid(6, 1);
+    case 10:
+        return s.left(3) + QLatin1Char('-') + s.mid(3, 3) + QLatin1Char('-') + s.mid(6, 4);
+    case 11:
+        return s.left(3) + QLatin1Char('-') + s.mid(3, 4) + QLatin1Char('-') + s.mid(7, 4);
+    default:
+        return text;
+    }
+}
+
+QString DigitsOnly(const QString& text)
+{
+    QString out;
+    const QString t = text.trimmed();
+    out.reserve(t.size());
+    for (const QChar c : t) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out += c;
+    }
+    return out;
+}
+
+QString RemoveLineBreaks(const QString& text)
+{
+    QString s = text;
+    s.remove(QLatin1Char('\n'));
+    s.remove(QLatin1Char('\r'));
+    return s;
+}
+
+int IndexInCommaList(const QString& word, const QString& list)
+{
+    static const QRegularExpression separators(QStringLiteral("[, ]"));
+    const QStringList items = list.split(separators, Qt::SkipEmptyParts);
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].compare(word, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString Ellipsize(const QString& text, int n)
+{
+    // Count characters, not UTF-16 units, so Hangul and emoji count as one.
+    const QList<uint> chars = text.toUcs4();
+    if (n <= 0 || chars.size() <= n)
+        return chars.size() <= n ? text : QString();
+    QList<uint> cut = chars.mid(0, n);
+    cut[n - 1] = 0x2026;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(cut.constData()), cut.size());
+}
+
+QString SplitPart(const QString& separator, const QString& text, int n)
+{
+    if (n < 0)
+        return QString();
+    QString s = text;
+    if (!separator.isEmpty())
+        s.replace(separator, QStringLiteral("\n"));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList pieces = s.split(QLatin1Char('\n'));
+    if (!pieces.isEmpty() && pieces.last().isEmpty())
+        pieces.removeLast();
+    return n < pieces.size() ? pieces[n] : QString();
+}
+
+QString FormatAmount(qint64 value)
+{
+    const bool negative = value < 0;
+    QString digits = QString::number(negative ? -value : value);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+QString FormatAmount(double value)
+{
+    return FormatAmount(qint64(std::llround(value)));
+}
+
+void ShowBrowser(const QString& url)
+{
+    // The address carries the access token; the log keeps only a redacted form.
+    WriteLog(QStringLiteral("[ShowBrowser] ") + RedactTokenInUrl(url));
+    const QStringList args = {QStringLiteral("--media-cache-size=1"), QStringLiteral("--disk-cache-size=1"),
+                              QStringLiteral("--incognito"), url};
+    const QStringList browsers = platform::browserCandidates();
+    const int res1 = platform::launch(browsers.value(0), args);
+    if (res1 > 32)
+        return;
+    WriteLog(QStringLiteral("[ShowBrowser] fail res 1 : ") + QString::number(res1));
+    const int res2 = platform::launch(browsers.value(1), args);
+    if (res2 > 32)
+        return;
+    WriteLog(QStringLiteral("[ShowBrowser] fail res 2 : ") + QString::number(res2));
+    MsgBox(QStringLiteral("크롬 전용 페이지 입니다. 크롬을 설치해주세요."));
+}

@@ -1,0 +1,166 @@
+#include "TestSupport.h"
+
+#include "core/AppConfig.h"
+#include "core/LoginInfo.h"
+#include "diagnostics/Clock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace testsupport {
+
+namespace {
+RecordingPresenter* g_presenter = nullptr;
+}
+
+void RecordingPresenter::showMessage(const QString& caption, const QString& text)
+{
+    Q_UNUSED(caption);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages << text;
+    }
+    if (onMessage)
+        onMessage(text);
+}
+
+bool RecordingPresenter::askOkCancel(const QString& caption, const QString& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_questions << caption + QLatin1Char('|') + text;
+    return answer;
+}
+
+QStringList RecordingPresenter::messages() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+}
+
+QStringList RecordingPresenter::questions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_questions;
+}
+
+void RecordingPresenter::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.clear();
+    m_questions.clear();
+    answer = true;
+    onMessage = nullptr;
+}
+
+void installPresenter(RecordingPresenter* presenter)
+{
+    g_presenter = presenter;
+    setMessagePresenter(presenter);
+}
+
+RecordingPresenter& presenter()
+{
+    return *g_presenter;
+}
+
+TempDataDir::TempDataDir()
+{
+    AppConfig config;
+    config.dataDir = m_dir.path();
+    installAppConfig(config);
+    TErrorManager::UseErrorManager();
+    TErrorManager::SetAppName(QStringLiteral("PunchlyPos2"));
+    TErrorManager::SetLogPath(::logFolder());
+    TLoginInfo::UseLoginInfo();
+    TLoginInfo::LoginInfoClear();
+    appclock::setSource({});
+    if (g_presenter)
+        g_presenter->clear();
+}
+
+TempDataDir::~TempDataDir()
+{
+    TErrorManager::SetLogPath(QString());
+    installAppConfig(AppConfig());
+}
+
+QString TempDataDir::dataFolder() const
+{
+    return ::dataFolder();
+}
+
+QString TempDataDir::logFolder() const
+{
+    return ::logFolder();
+}
+
+QStringList TempDataDir::logLines() const
+{
+    QFile f(logFolder() + appclock::now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList TempDataDir::logMessages() const
+{
+    QStringList out;
+    for (const QString& l : logLines()) {
+        const int p = l.indexOf(QStringLiteral(" >> "));
+        out << (p == 21 && l.startsWith(QLatin1Char('[')) ? l.mid(p + 4) : l);
+    }
+    return out;
+}
+
+void TempDataDir::writeFile(const QString& relativePath, const QByteArray& bytes) const
+{
+    const QString path = dataFolder() + QLatin1Char('/') + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QByteArray TempDataDir::readFile(const QString& relativePath) const
+{
+    QFile f(dataFolder() + QLatin1Char('/') + relativePath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+FixedClock::FixedClock(const QDateTime& at)
+    : m_at(std::make_shared<QDateTime>(at))
+{
+    auto p = m_at;
+    appclock::setSource([p] { return *p; });
+}
+
+FixedClock::~FixedClock()
+{
+    appclock::setSource({});
+}
+
+void FixedClock::set(const QDateTime& at)
+{
+    *m_at = at;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace testsupport

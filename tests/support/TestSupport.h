@@ -1,0 +1,71 @@
+#pragma once
+// Helpers shared by the test suites.
+#include "diagnostics/ErrorManager.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <mutex>
+
+namespace testsupport {
+
+// Records every message and answers questions with `answer`.
+class RecordingPresenter : public MessagePresenter {
+public:
+    void showMessage(const QString& caption, const QString& text) override;
+    bool askOkCancel(const QString& caption, const QString& text) override;
+    QStringList messages() const;
+    QStringList questions() const;
+    void clear();
+    bool answer = true;
+    // Called (on the GUI thread) after each message is recorded.
+    std::function<void(const QString&)> onMessage;
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_messages;
+    QStringList m_questions;
+};
+
+void installPresenter(RecordingPresenter* presenter);
+// The presenter installed by the test main.
+RecordingPresenter& presenter();
+
+// A fresh data folder for one test: the program's configuration points at it,
+// the error manager logs into its "log" folder, the login record is cleared and
+// the clock is real. Everything is restored when it goes out of scope.
+class TempDataDir {
+public:
+    TempDataDir();
+    ~TempDataDir();
+    QString root() const { return m_dir.path(); }
+    // <root>/Vendrix/PunchlyPos2
+    QString dataFolder() const;
+    QString logFolder() const;
+    // Every line of today's log file (time stamps included), "" when missing.
+    QStringList logLines() const;
+    // Lines with the " >> " prefix removed.
+    QStringList logMessages() const;
+    void writeFile(const QString& relativePath, const QByteArray& bytes) const;
+    QByteArray readFile(const QString& relativePath) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Fixes the program's clock until the guard goes out of scope.
+class FixedClock {
+public:
+    explicit FixedClock(const QDateTime& at);
+    ~FixedClock();
+    void set(const QDateTime& at);
+
+private:
+    std::shared_ptr<QDateTime> m_at;
+};
+
+// Runs the event loop until `condition` holds or `timeoutMs` passes.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+} // namespace testsupport
