@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -28,6 +29,8 @@ QString productVersion();
 
 // The debugger output channel (OutputDebugString; standard error elsewhere).
 void debugOutput(const QString& text);
+// Tests: receive debugger output instead of the system channel (empty restores).
+void setDebugOutputHook(std::function<void(const QString&)> hook);
 
 // Starts `program` with `arguments` (maximised where the system supports it).
 // Returns a launch result in the Windows convention: above 32 is success.

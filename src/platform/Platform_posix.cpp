@@ -84,7 +84,7 @@ QString osProductName()
     return QString();
 }
 
-void debugOutput(const QString& text)
+void debugOutputNative(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());

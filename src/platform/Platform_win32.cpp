@@ -81,7 +81,7 @@ QString osProductName()
     return rc == ERROR_SUCCESS ? QString::fromWCharArray(buf) : QString();
 }
 
-void debugOutput(const QString& text)
+void debugOutputNative(const QString& text)
 {
     OutputDebugStringW(reinterpret_cast<LPCWSTR>(text.utf16()));
 }

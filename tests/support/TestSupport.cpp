@@ -75,6 +75,8 @@ TempDataDir::TempDataDir()
     TErrorManager::UseErrorManager();
     TErrorManager::SetAppName(QStringLiteral("PunchlyPos2"));
     TErrorManager::SetLogPath(::logFolder());
+    // The program creates its data folder at start; so does every test.
+    QDir().mkpath(::dataFolder());
     TLoginInfo::UseLoginInfo();
     TLoginInfo::LoginInfoClear();
     appclock::setSource({});

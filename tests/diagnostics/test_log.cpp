@@ -1,0 +1,171 @@
+#include "TestSupport.h"
+
+#include "diagnostics/Clock.h"
+#include "diagnostics/ErrorManager.h"
+#include "diagnostics/Vendrix_Lib.h"
+#include "diagnostics/uDebugWIn.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+#include <utime.h>
+
+using namespace testsupport;
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void touch(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    utimbuf t{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+    ASSERT_EQ(0, utime(QFile::encodeName(path).constData(), &t));
+}
+} // namespace
+
+TEST(Log, WritesTimeStampedLinesWithCrLfInOneFilePerDay)
+{
+    TempDataDir dir;
+    FixedClock clock(QDateTime(QDate(2024, 1, 31), QTime(9, 5, 7)));
+    WriteLog(QStringLiteral("[TFm_Setting.FormCreate]"));
+    WriteLog(QStringLiteral("첫 줄\r\nsecond line"));
+    clock.set(QDateTime(QDate(2024, 2, 1), QTime(0, 0, 1)));
+    WriteLog(QStringLiteral("next day"));
+
+    EXPECT_EQ(readAll(dir.logFolder() + "20240131.log"),
+              QByteArray("[2024-01-31 09:05:07] >> [TFm_Setting.FormCreate]\r\n"
+                         "[2024-01-31 09:05:07] >> ")
+                  + QStringLiteral("첫 줄").toUtf8() + QByteArray("\r\nsecond line\r\n"));
+    EXPECT_EQ(readAll(dir.logFolder() + "20240201.log"), QByteArray("[2024-02-01 00:00:01] >> next day\r\n"));
+}
+
+TEST(Log, RecreatesADeletedFolderAndDropsLinesItCannotWrite)
+{
+    TempDataDir dir;
+    WriteLog(QStringLiteral("one"));
+    ASSERT_TRUE(QDir(dir.logFolder()).removeRecursively());
+    WriteLog(QStringLiteral("two"));
+    EXPECT_EQ(dir.logMessages(), QStringList{QStringLiteral("two")});
+
+    // A folder that is not rooted is never created; the line is dropped and the
+    // debugger channel says why.
+    QStringList debug;
+    platform::setDebugOutputHook([&](const QString& t) { debug << t; });
+    TErrorManager::SetLogPath(QStringLiteral("relative/log"));
+    WriteLog(QStringLiteral("lost"));
+    platform::setDebugOutputHook({});
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative")));
+    ASSERT_EQ(debug.size(), 1);
+    EXPECT_TRUE(debug[0].startsWith(QStringLiteral("Exception : "))) << debug[0].toStdString();
+}
+
+TEST(Log, ConcurrentWritersNeverInterleaveWithinALine)
+{
+    TempDataDir dir;
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                WriteLog(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(60, QLatin1Char('a' + t)));
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    const QStringList messages = dir.logMessages();
+    ASSERT_EQ(messages.size(), kThreads * kLines);
+    static const QRegularExpression shape(QStringLiteral("^thread (\\d) line \\d+ ([a-h])\\2{59}$"));
+    for (const QString& m : messages) {
+        const auto match = shape.match(m);
+        ASSERT_TRUE(match.hasMatch()) << m.toStdString();
+        EXPECT_EQ(match.captured(1).toInt(), match.captured(2).at(0).unicode() - 'a');
+    }
+}
+
+TEST(Log, NothingIsWrittenBeforeTheErrorManagerIsConfigured)
+{
+    TempDataDir dir;
+    TErrorManager::SetLogPath(QString());
+    WriteLog(QStringLiteral("nowhere"));
+    TDebugWindow::Add(QStringLiteral("discarded"));
+    EXPECT_FALSE(QFileInfo::exists(dir.logFolder()));
+}
+
+TEST(DeleteOldFiles, RemovesFilesOlderThanTheLimitWhateverTheirExtension)
+{
+    TempDataDir dir;
+    const QString folder = dir.logFolder();
+    QDir().mkpath(folder);
+    const QDateTime now = QDateTime::currentDateTime();
+    touch(folder + "20200101.log", now.addDays(-30).addSecs(-60));
+    touch(folder + "old.txt", now.addDays(-45));
+    touch(folder + "noextension", now.addDays(-31));
+    touch(folder + ".hidden", now.addDays(-40));
+    touch(folder + "recent.log", now.addDays(-29));
+    touch(folder + "today.dat", now);
+    QDir().mkpath(folder + "sub");
+
+    EXPECT_EQ(DeleteOldFiles(folder, 30, QStringLiteral("*.*")), 4);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"recent.log", "sub", "today.dat"}));
+    EXPECT_EQ(DeleteOldFiles(folder + "missing", 30, QStringLiteral("*.*")), 0);
+    EXPECT_EQ(DeleteOldFiles(folder, 0, QStringLiteral("*.*")), 2);
+}
+
+TEST(ForceFolder, CreatesEveryLevelOfARootedPathOnly)
+{
+    TempDataDir dir;
+    const QString deep = dir.root() + "/a/b/c";
+    EXPECT_TRUE(ForceFolder(deep));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_TRUE(ForceFolder(deep + "/")); // already there
+    EXPECT_FALSE(ForceFolder(QStringLiteral("not/rooted")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("not")));
+}
+
+TEST(MsgBox, ShowsThroughThePresenterAndLogsAfterwards)
+{
+    TempDataDir dir;
+    MsgBox(QStringLiteral("적립 완료 되었습니다."));
+    // A message from a worker thread is handed to the GUI thread.
+    std::thread worker([] { MsgBox(QStringLiteral("from worker")); });
+    ASSERT_TRUE(waitFor([&] { return presenter().messages().size() == 2; }));
+    worker.join();
+    EXPECT_EQ(presenter().messages(), (QStringList{QStringLiteral("적립 완료 되었습니다."), "from worker"}));
+    EXPECT_EQ(dir.logMessages(), (QStringList{QStringLiteral("[MsgBox] 적립 완료 되었습니다."), "[MsgBox] from worker"}));
+
+    presenter().answer = false;
+    EXPECT_FALSE(MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")));
+    EXPECT_EQ(presenter().questions(), QStringList{QStringLiteral("펀칠리|프로그램을 종료하시겠습니까?")});
+}
+
+TEST(SmallHelpers, InArrayRedactionAndVersion)
+{
+    EXPECT_TRUE(InArray("EIdSocketError", {"EIdConnClosedGracefully", "EIdSocketError"}));
+    EXPECT_FALSE(InArray("eidsocketerror", {"EIdSocketError"}));
+    EXPECT_FALSE(InArray("x", {}));
+
+    const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJpZCI6MTAwMX0.abcdefSECRET");
+    const QString redacted = RedactTokenInUrl("https://h/store/login?token=" + token);
+    EXPECT_FALSE(redacted.contains(QStringLiteral("eyJhbGciOiJIUzI1NiJ9"))) << redacted.toStdString();
+    EXPECT_TRUE(redacted.endsWith(QStringLiteral("SECRET)")));
+    EXPECT_EQ(RedactSecret(QString()), QString());
+
+    EXPECT_EQ(GetProductVersion(), QStringLiteral("2.0.0.0"));
+    EXPECT_FALSE(GetOSProductName().isEmpty());
+}

@@ -1,0 +1,39 @@
+#include "diagnostics/Vendrix_Lib.h"
+#include "platform/Platform.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(RunEntry, EmptyValueMeansOffAndKeepsTheEntry)
+{
+    QTemporaryDir home;
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+
+    EXPECT_FALSE(IsAutoRunSet(QStringLiteral("PunchlyPos2")));
+    WriteRunValue(QStringLiteral("PunchlyPos2"), QStringLiteral("/opt/punchly/PunchlyPos2"));
+    EXPECT_TRUE(IsAutoRunSet(QStringLiteral("PunchlyPos2")));
+    WriteRunValue(QStringLiteral("PunchlyPos2"), QString());
+    EXPECT_FALSE(IsAutoRunSet(QStringLiteral("PunchlyPos2")));
+    EXPECT_TRUE(QFile::exists(home.path() + "/autostart/PunchlyPos2.desktop"));
+    // A value with a line break cannot add lines to the entry.
+    WriteRunValue(QStringLiteral("PunchlyPos2"), QStringLiteral("/bin/true\nExec=/bin/evil"));
+    QString value;
+    ASSERT_TRUE(platform::readRunValue(QStringLiteral("PunchlyPos2"), &value));
+    EXPECT_EQ(value, QStringLiteral("/bin/trueExec=/bin/evil"));
+
+    qputenv("XDG_CONFIG_HOME", old);
+}
+
+TEST(Platform, DataRootOverrideAndRootedPaths)
+{
+    platform::setAppDataRootOverride(QStringLiteral("/tmp/x"));
+    EXPECT_EQ(platform::appDataRoot(), QStringLiteral("/tmp/x"));
+    platform::setAppDataRootOverride(QString());
+    EXPECT_NE(platform::appDataRoot(), QStringLiteral("/tmp/x"));
+    EXPECT_TRUE(platform::isRootedPath(QStringLiteral("/var/log")));
+    EXPECT_FALSE(platform::isRootedPath(QStringLiteral("var/log")));
+    EXPECT_TRUE(platform::commonDesktopPath().isEmpty());
+    EXPECT_LE(platform::launch(QStringLiteral("/nonexistent/program"), {}), 32);
+}
