@@ -1,0 +1,375 @@
+#include "Skin.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <functional>
+
+namespace skin {
+
+namespace {
+
+// Pictures are drawn on the GUI thread only, so the cache needs no lock.
+QHash<QString, QPixmap>& cache()
+{
+    static QHash<QString, QPixmap> pictures;
+    return pictures;
+}
+
+QPixmap cached(const QString& key, const std::function<QPixmap()>& draw)
+{
+    install();
+    auto it = cache().constFind(key);
+    if (it != cache().constEnd())
+        return *it;
+    QPixmap p = draw();
+    cache().insert(key, p);
+    return p;
+}
+
+QPixmap blank(QSize size, const QColor& fill = Qt::transparent)
+{
+    QPixmap p(size);
+    p.fill(fill);
+    return p;
+}
+
+void drawCross(QPainter& p, const QRectF& box, const QColor& color, qreal width)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(box.topLeft(), box.bottomRight());
+    p.drawLine(box.topRight(), box.bottomLeft());
+}
+
+// The product's mark: a stamp ring with a "P" inside.
+void drawStampMark(QPainter& p, const QRectF& ring, const QColor& color)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, qMax<qreal>(2.0, ring.width() / 12.0)));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring.adjusted(1, 1, -1, -1));
+    QFont f = entryFont(qRound(ring.height() * 0.58));
+    p.setFont(f);
+    p.drawText(ring, Qt::AlignCenter, QStringLiteral("P"));
+    p.restore();
+}
+
+} // namespace
+
+QString windowTitle()
+{
+    return QStringLiteral("펀칠리 적립");
+}
+
+QColor titleDark() { return QColor(45, 45, 45); }
+QColor smallTitle() { return QColor(51, 51, 51); }
+QColor coral() { return QColor(255, 92, 92); }
+QColor cancelGrey() { return QColor(155, 155, 155); }
+QColor darkButton() { return QColor(68, 68, 68); }
+QColor textDark() { return QColor(51, 51, 51); }
+QColor bodyLight() { return QColor(242, 242, 242); }
+QColor border() { return QColor(90, 90, 90); }
+QColor keyBorder() { return QColor(204, 204, 204); }
+QColor keyPressed() { return QColor(170, 170, 170); }
+QColor logoRed() { return QColor(235, 64, 64); }
+
+QString entryFamily()
+{
+    return QStringLiteral("맑은 고딕");
+}
+
+QString captionFamily()
+{
+    return QStringLiteral("돋움");
+}
+
+void install()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Windows knows both Korean names (and their English ones); elsewhere the
+    // Nanum families stand in.
+    QFont::insertSubstitutions(entryFamily(),
+        {QStringLiteral("Malgun Gothic"), QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic"),
+            QStringLiteral("Noto Sans CJK KR")});
+    QFont::insertSubstitutions(captionFamily(),
+        {QStringLiteral("Dotum"), QStringLiteral("NanumGothic"), QStringLiteral("NanumBarunGothic"),
+            QStringLiteral("Noto Sans CJK KR")});
+    // The fixed pictures, drawn once at start.
+    waitBar();
+    waitLogo();
+    waitClose(false);
+    waitClose(true);
+    titleBand();
+    closeCross();
+}
+
+static QFont makeFont(const QString& family, int pixelSize, bool bold)
+{
+    install();
+    QFont f(family);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+QFont entryFont(int pixelSize, bool bold)
+{
+    return makeFont(entryFamily(), pixelSize, bold);
+}
+
+QFont captionFont(int pixelSize, bool bold)
+{
+    return makeFont(captionFamily(), pixelSize, bold);
+}
+
+QPixmap waitBar()
+{
+    return cached(QStringLiteral("waitBar"), [] {
+        QPixmap pm = blank(QSize(85, 26), darkButton());
+        QPainter p(&pm);
+        p.setPen(Qt::white);
+        QFont f = entryFont(11);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        p.setFont(f);
+        // Left part only: the close button covers x 58..84.
+        p.drawText(QRect(6, 0, 52, 26), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
+        return pm;
+    });
+}
+
+QPixmap waitLogo()
+{
+    return cached(QStringLiteral("waitLogo"), [] {
+        QPixmap pm = blank(QSize(85, 59), logoRed());
+        QPainter p(&pm);
+        drawStampMark(p, QRectF(27.5, 5, 30, 30), Qt::white);
+        p.setPen(Qt::white);
+        p.setFont(entryFont(12));
+        p.drawText(QRect(0, 37, 85, 18), Qt::AlignCenter, QStringLiteral("펀칠리"));
+        return pm;
+    });
+}
+
+QPixmap waitClose(bool pressed)
+{
+    return cached(pressed ? QStringLiteral("waitClose1") : QStringLiteral("waitClose0"), [pressed] {
+        QPixmap pm = blank(QSize(26, 26), pressed ? QColor(70, 70, 70) : QColor(0, 0, 0));
+        QPainter p(&pm);
+        drawCross(p, QRectF(8.5, 8.5, 9, 9), Qt::white, 2.0);
+        return pm;
+    });
+}
+
+QPixmap titleBand()
+{
+    return cached(QStringLiteral("titleBand"), [] {
+        QPixmap pm = blank(QSize(724, 67), titleDark());
+        QPainter p(&pm);
+        drawStampMark(p, QRectF(20, 14, 39, 39), coral());
+        p.setPen(Qt::white);
+        p.setFont(entryFont(22));
+        p.drawText(QRect(70, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
+        p.setPen(QColor(190, 190, 190));
+        p.setFont(captionFont(14));
+        p.drawText(QRect(195, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("펀칠리 적립"));
+        // The close cross sits at 680,24 over the band.
+        p.drawPixmap(680, 24, closeCross());
+        return pm;
+    });
+}
+
+QPixmap closeCross()
+{
+    return cached(QStringLiteral("closeCross"), [] {
+        QPixmap pm = blank(QSize(22, 22));
+        QPainter p(&pm);
+        drawCross(p, QRectF(3, 3, 16, 16), Qt::white, 2.5);
+        return pm;
+    });
+}
+
+QPixmap body(int keypadLeft)
+{
+    return cached(QStringLiteral("body%1").arg(keypadLeft), [keypadLeft] {
+        QPixmap pm = blank(QSize(724, 417), Qt::white);
+        QPainter p(&pm);
+        if (keypadLeft >= 0 && keypadLeft < 724)
+            p.fillRect(QRect(keypadLeft, 0, 724 - keypadLeft, 417), bodyLight());
+        p.setPen(border());
+        p.drawRect(0, 0, 723, 416);
+        return pm;
+    });
+}
+
+QPixmap keypadKey(const QString& label, KeyState state)
+{
+    const QString key = QStringLiteral("key%1|%2").arg(int(state)).arg(label);
+    return cached(key, [label, state] {
+        const QColor fill = state == KeyState::Pressed ? keyPressed()
+            : state == KeyState::Hover                 ? QColor(250, 250, 250)
+                                                       : QColor(Qt::white);
+        QPixmap pm = blank(QSize(75, 85), fill);
+        QPainter p(&pm);
+        p.setPen(state == KeyState::Hover ? cancelGrey() : keyBorder());
+        p.drawRect(0, 0, 74, 84);
+        p.setPen(textDark());
+        const bool word = label.size() > 1;
+        p.setFont(entryFont(word ? 15 : 28));
+        p.drawText(QRect(0, 0, 75, 85), Qt::AlignCenter, label);
+        return pm;
+    });
+}
+
+QColor buttonColor(ButtonKind kind)
+{
+    switch (kind) {
+    case ButtonKind::Confirm:
+        return coral();
+    case ButtonKind::Cancel:
+        return cancelGrey();
+    case ButtonKind::Dark:
+        break;
+    }
+    return darkButton();
+}
+
+QPixmap button(QSize size, const QString& text, ButtonKind kind, int pixelSize)
+{
+    const QString key = QStringLiteral("btn%1x%2|%3|%4|%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(int(kind))
+                            .arg(pixelSize)
+                            .arg(text);
+    return cached(key, [=] {
+        QPixmap pm = blank(size, buttonColor(kind));
+        QPainter p(&pm);
+        p.setPen(Qt::white);
+        p.setFont(captionFont(pixelSize, true));
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+        return pm;
+    });
+}
+
+QString buttonStyleSheet(ButtonKind kind, int pixelSize)
+{
+    install();
+    return QStringLiteral("background-color: %1; color: white; font-family: \"%2\"; font-weight: bold; "
+                          "font-size: %3px; border: none;")
+        .arg(buttonColor(kind).name(), captionFamily())
+        .arg(pixelSize);
+}
+
+QPixmap smallTitleBand(int width, const QString& title)
+{
+    return cached(QStringLiteral("small%1|%2").arg(width).arg(title), [width, title] {
+        QPixmap pm = blank(QSize(qMax(1, width), kSmallTitleHeight), smallTitle());
+        QPainter p(&pm);
+        if (!title.isEmpty()) {
+            p.setPen(Qt::white);
+            p.setFont(captionFont(14, true));
+            p.drawText(QRect(15, 0, qMax(0, width - 60), kSmallTitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                title);
+        }
+        p.drawPixmap(width - 32, (kSmallTitleHeight - 22) / 2, closeCross());
+        return pm;
+    });
+}
+
+// Radio and check marks share the frame: grey at rest, coral when on.
+static QPixmap mark(bool round, bool on, int size)
+{
+    const QString key = QStringLiteral("mark%1|%2|%3").arg(round).arg(on).arg(size);
+    return cached(key, [round, on, size] {
+        QPixmap pm = blank(QSize(size, size));
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(2, 2, size - 4, size - 4);
+        p.setPen(QPen(on ? coral() : cancelGrey(), 2));
+        p.setBrush(on && !round ? coral() : QColor(Qt::white));
+        if (round)
+            p.drawEllipse(box);
+        else
+            p.drawRoundedRect(box, 3, 3);
+        if (!on)
+            return pm;
+        if (round) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(coral());
+            const qreal inset = size * 0.25;
+            p.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+        } else {
+            p.setPen(QPen(Qt::white, qMax<qreal>(2.0, size / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath tick;
+            tick.moveTo(size * 0.27, size * 0.52);
+            tick.lineTo(size * 0.44, size * 0.68);
+            tick.lineTo(size * 0.74, size * 0.34);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        }
+        return pm;
+    });
+}
+
+QPixmap radioMark(bool on, int size)
+{
+    return mark(true, on, size);
+}
+
+QPixmap checkMark(bool on, int size)
+{
+    return mark(false, on, size);
+}
+
+QPixmap entryFrame(QSize size, bool focused)
+{
+    const QString key = QStringLiteral("frame%1x%2|%3").arg(size.width()).arg(size.height()).arg(focused);
+    return cached(key, [size, focused] {
+        QPixmap pm = blank(size, Qt::white);
+        QPainter p(&pm);
+        p.setPen(QPen(focused ? coral() : keyBorder(), 2));
+        p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
+        return pm;
+    });
+}
+
+QPixmap textPicture(const QString& text, const QFont& font, const QColor& color, QSize size)
+{
+    install();
+    const QFontMetrics fm(font);
+    const QSize natural(qMax(1, fm.horizontalAdvance(text)), qMax(1, fm.height()));
+    const QSize s = size.isEmpty() ? natural : size;
+    QPixmap pm = blank(s);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(color);
+    p.setFont(font);
+    p.drawText(QRect(QPoint(0, 0), s), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return pm;
+}
+
+QPixmap separator(int width)
+{
+    return cached(QStringLiteral("sep%1").arg(width), [width] { return blank(QSize(qMax(1, width), 1), keyBorder()); });
+}
+
+void applyWindowLook(QWidget* window, bool stayOnTop)
+{
+    if (!window)
+        return;
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (stayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    window->setWindowFlags(flags);
+    window->setWindowTitle(windowTitle());
+}
+
+} // namespace skin

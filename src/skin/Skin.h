@@ -1,0 +1,95 @@
+#pragma once
+// The program's look in one place: colours, fonts and every picture the
+// screens show. Pictures are drawn with QPainter into pixmaps (no image files
+// ship with the program) and cached, so each is drawn once per run.
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace skin {
+
+// The title every window carries (visible only in the taskbar).
+QString windowTitle();
+
+// ---- Colours ---------------------------------------------------------------
+QColor titleDark();       // the 724 x 67 title picture of the big screens
+QColor smallTitle();      // RGB 51,51,51: the 41 px band of the small windows
+QColor coral();           // RGB 255,92,92: confirm buttons, focus frames, notes
+QColor cancelGrey();      // RGB 155,155,155: cancel buttons
+QColor darkButton();      // RGB 68,68,68: secondary dark buttons ("인증번호")
+QColor textDark();        // body text and keypad digits
+QColor bodyLight();       // the keypad side of a body
+QColor border();          // thin frames around bodies and entries
+QColor keyBorder();       // keypad key outline
+QColor keyPressed();      // keypad key while held
+QColor logoRed();         // ground of the waiting icon's logo tile
+
+// ---- Fonts -----------------------------------------------------------------
+// Family names the screens ask for. Substitutes are registered by install() so
+// that the Korean names resolve on systems without them (Nanum fonts on Linux).
+QString entryFamily();    // "맑은 고딕"
+QString captionFamily();  // "돋움"
+// Bold "맑은 고딕" at `pixelSize`: entries and amounts.
+QFont entryFont(int pixelSize, bool bold = true);
+// "돋움" at `pixelSize`: captions, lists and grids.
+QFont captionFont(int pixelSize, bool bold = false);
+
+// Registers the font substitutes and draws the fixed pictures once. Safe to
+// call more than once; every function below calls it on first use.
+void install();
+
+// ---- Waiting icon (85 x 85) ------------------------------------------------
+QPixmap waitBar();                       // 85 x 26, product name in white capitals
+QPixmap waitLogo();                      // 85 x 59, white logo on red
+QPixmap waitClose(bool pressed = false); // 26 x 26, white "X" on black
+
+// ---- Big screens (login, counter screens: 724 x 484) -----------------------
+QPixmap titleBand();                     // 724 x 67 dark band with the logo
+QPixmap closeCross();                    // 22 x 22 white "X" (transparent ground)
+// 724 x 417: white left part, light grey from `keypadLeft` to the right edge,
+// a thin dark border around it.
+QPixmap body(int keypadLeft = 448);
+
+enum class KeyState { Normal, Hover, Pressed };
+// 75 x 85 keypad key: white with a grey border and a dark label, darker grey
+// while pressed. `label` is a digit, "CLEAR" or "<".
+QPixmap keypadKey(const QString& label, KeyState state);
+
+enum class ButtonKind {
+    Confirm, // coral, white bold text
+    Cancel,  // grey, white bold text
+    Dark,    // dark grey, white bold text
+};
+QColor buttonColor(ButtonKind kind);
+// A flat button picture of `size` with `text` centred in white bold "돋움".
+QPixmap button(QSize size, const QString& text, ButtonKind kind, int pixelSize = 17);
+// The same look for a QLabel or QPushButton used as a button.
+QString buttonStyleSheet(ButtonKind kind, int pixelSize = 17);
+
+// ---- Small windows (settings, notice, memo) --------------------------------
+constexpr int kSmallTitleHeight = 41;
+// `width` x 41 band in RGB 51,51,51 with `title` in white at the left and the
+// close cross at the right (22 x 22, vertically centred, 10 px from the edge).
+QPixmap smallTitleBand(int width, const QString& title = QString());
+
+// ---- Marks, frames and drawn labels ---------------------------------------
+QPixmap radioMark(bool on, int size = 32);
+QPixmap checkMark(bool on, int size = 32);
+// An entry's frame: grey border at rest, coral border while focused.
+QPixmap entryFrame(QSize size, bool focused);
+// `text` drawn in `font` and `color` on a transparent ground; sized to the
+// text when `size` is empty, otherwise centred vertically at the left.
+QPixmap textPicture(const QString& text, const QFont& font, const QColor& color, QSize size = QSize());
+// A 1 px high line of `width` in the border colour.
+QPixmap separator(int width);
+
+// ---- Windows ---------------------------------------------------------------
+// Frameless, titled windowTitle(), optionally above other windows. Used by
+// every window the user sees.
+void applyWindowLook(QWidget* window, bool stayOnTop);
+
+} // namespace skin

@@ -1,0 +1,86 @@
+#pragma once
+// The picture button of every screen: one of four images by mouse state and
+// `Down`, an optional centred caption, and a hint shown as soon as the pointer
+// enters. It never takes the keyboard focus.
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+enum class TNimboMouseStatus { NMouseNone, NMouseMove, NMouseDown };
+
+class TNimboImgButtom : public QWidget {
+    Q_OBJECT
+public:
+    explicit TNimboImgButtom(QWidget* parent = nullptr);
+
+    QPixmap normalImage() const { return FBitmap; }
+    QPixmap overImage() const { return FBitmapOver; }
+    QPixmap downImage() const { return FBitmapDown; }
+    QPixmap disableImage() const { return FBitmapDisable; }
+    // Shows the new image at once.
+    void setNormalImage(const QPixmap& image);
+    // Stored only; shown at the next change of state.
+    void setOverImage(const QPixmap& image);
+    void setDownImage(const QPixmap& image);
+    void setDisableImage(const QPixmap& image);
+
+    QString caption() const { return FCaption; }
+    void setCaption(const QString& caption);
+    QFont captionFont() const { return FFont; }
+    void setCaptionFont(const QFont& font);
+
+    bool down() const { return FDown; }
+    // True clears `Down` on the siblings with the same non-zero group index.
+    void setDown(bool down);
+    int groupIndex() const { return FGroupIndex; }
+    void setGroupIndex(int index);
+
+    // On (the default): the button takes the size of the picture it shows.
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
+
+    TNimboMouseStatus mouseStatus() const { return FMouseStatus; }
+    // The picture currently shown, caption included (null before any image).
+    QPixmap picture() const { return m_picture; }
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+    void doubleClicked();
+    void mousePressed(Qt::MouseButton button, QPoint pos);
+    void mouseMoved(QPoint pos);
+    void mouseReleased(Qt::MouseButton button, QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void RefreshImage();
+    void DrawCaption();
+    void showPicture(const QPixmap& picture);
+
+    QPixmap FBitmapDisplay;
+    QPixmap FBitmap;
+    QPixmap FBitmapOver;
+    QPixmap FBitmapDown;
+    QPixmap FBitmapDisable;
+    TNimboMouseStatus FMouseStatus = TNimboMouseStatus::NMouseNone;
+    QFont FFont;
+    QString FCaption;
+    bool FEnabled = true;
+    bool FDown = false;
+    int FGroupIndex = 0;
+
+    QPixmap m_picture;
+    bool m_autoSize = true;
+    // The release that ends a double click is not a second click.
+    bool m_releaseEndsDoubleClick = false;
+};
