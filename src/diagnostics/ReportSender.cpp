@@ -1,0 +1,59 @@
+#include "ReportSender.h"
+
+#include "ErrorManager.h"
+#include "Vendrix_Lib.h"
+#include "core/AppConfig.h"
+#include "service/HttpExchange.h"
+
+#include <QUrl>
+
+QStringList ReportFields(const QString& shopId, const QString& method, const QString& msg, const QString& mode)
+{
+    return {
+        QStringLiteral("class=PunchlyPos2"),
+        QStringLiteral("mode=") + mode,
+        QStringLiteral("shop_id=") + shopId,
+        QStringLiteral("winos=") + GetOSProductName(),
+        QStringLiteral("appver=") + GetProductVersion(),
+        QStringLiteral("method=") + method,
+        QStringLiteral("msg=") + msg,
+    };
+}
+
+QByteArray EncodeReportForm(const QStringList& lines)
+{
+    QByteArray form;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? line : line.left(eq);
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        if (!form.isEmpty())
+            form.append('&');
+        form.append(name.toUtf8());
+        form.append('=');
+        form.append(QUrl::toPercentEncoding(value));
+    }
+    return form;
+}
+
+void SendLog(const QString& shopId, const QString& method, const QString& msg, const QString& mode)
+{
+    TErrorManager::Send(ReportFields(shopId, method, msg, mode));
+    WriteLog(QStringLiteral("[SendLog] ") + msg);
+}
+
+void TErrorManager::Send(const QStringList& LogList)
+{
+    if (!Exists())
+        return;
+    HttpExchangeRequest request;
+    request.method = "POST";
+    request.url = SendURL();
+    request.headers << QByteArray("Content-Type: application/x-www-form-urlencoded");
+    request.body = EncodeReportForm(LogList);
+    request.connectTimeoutMs = appConfig().reportTimeoutMs;
+    request.ioTimeoutMs = appConfig().reportTimeoutMs;
+    const HttpExchangeResult reply = httpExchange(request);
+    if (!reply.ok)
+        Log(QStringLiteral("[SendError LogList] Exception : ") + reply.error);
+}

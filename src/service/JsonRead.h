@@ -1,0 +1,62 @@
+#pragma once
+// Reading the service's JSON replies the way the program expects them:
+// member names match without regard to letter case, "text" reads accept any
+// value (a number gives its decimal text, null gives "null"), "flag" reads
+// also accept the texts "true" and "false". Reading a missing member is an
+// error (jsonread::Error); the *Or forms give a fallback instead.
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string_view>
+
+namespace jsonread {
+
+// What the throwing reads raise; what() is the text logged after " err : ".
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// `text` parsed as JSON (any value); throws Error when it is not JSON.
+nlohmann::json parse(const QString& text);
+// Like parse, and the value must be an object.
+nlohmann::json parseObject(const QString& text);
+
+// The member `name` of `object`: the exact spelling first, then any letter
+// case. nullptr when `object` is not an object or has no such member.
+const nlohmann::json* find(const nlohmann::json& object, std::string_view name);
+// Present (a JSON null counts as present).
+bool has(const nlohmann::json& object, std::string_view name);
+// Present and not JSON null.
+bool hasValue(const nlohmann::json& object, std::string_view name);
+// The member; throws Error when it is missing.
+const nlohmann::json& member(const nlohmann::json& object, std::string_view name);
+
+// A value as text: a string as it is, a number as its decimal text, null as
+// "null", true/false, an object or array as its compact JSON text.
+QString asText(const nlohmann::json& value);
+// JSON true/false, or the texts "true"/"false" in any letter case; throws
+// Error for anything else.
+bool asFlag(const nlohmann::json& value);
+// A JSON number as an integer (a fraction is cut off); throws Error for
+// anything else.
+qint64 asInt(const nlohmann::json& value);
+// A JSON number as a double; throws Error for anything else.
+double asNumber(const nlohmann::json& value);
+
+// Member reads; each throws Error when the member is missing or unreadable.
+QString text(const nlohmann::json& object, std::string_view name);
+bool flag(const nlohmann::json& object, std::string_view name);
+qint64 integer(const nlohmann::json& object, std::string_view name);
+double number(const nlohmann::json& object, std::string_view name);
+
+// Member reads that never throw: `fallback` when missing or unreadable.
+QString textOr(const nlohmann::json& object, std::string_view name, const QString& fallback = {});
+bool flagOr(const nlohmann::json& object, std::string_view name, bool fallback = false);
+qint64 integerOr(const nlohmann::json& object, std::string_view name, qint64 fallback = 0);
+
+// UTF-8 text of a QString for nlohmann, and back.
+std::string utf8(const QString& text);
+QString fromUtf8(const std::string& text);
+
+} // namespace jsonread

@@ -1,0 +1,21 @@
+#pragma once
+// The blocking calls to the service. Each returns the reply body as text;
+// the empty text is the only failure signal (no connection, TLS failure,
+// time-out, a status of 400 or above, an empty reply). Every step is logged;
+// HTTPS_POST, HTTPS_GET and HTTPS_GET_NEW also report failures to the log
+// service. The _NEW variants carry the access token as a bearer header.
+// On the GUI thread the busy pointer shows while a call runs.
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+QString HTTPS_POST(const QString& url, const QString& body);
+QString HTTPS_POST_NEW(const QString& url, const QString& body);
+QString HTTPS_GET(const QString& url);
+QString HTTPS_GET_NEW(const QString& url);
+
+// Posts a GraphQL request (the complete JSON text) to URL_GQL with the bearer
+// transport, once more at once when the first reply is empty. Returns the
+// first GraphQL error object when "errors" holds one, otherwise "data" → root
+// ("data" itself when root is empty); nothing on failure.
+std::optional<nlohmann::json> QuerySend(const QString& body, const QString& root);
