@@ -1,15 +1,62 @@
 // Program entry. Kept thin: everything lives in the libraries.
 #include "core/AppConfig.h"
+#include "core/UFake.h"
+#include "core/Udm.h"
 #include "diagnostics/WidgetMessagePresenter.h"
+#include "platform/Platform.h"
+#include "skin/Skin.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const CommandLine cl = parseCommandLine(app.arguments().mid(1));
+    const QStringList arguments = app.arguments().mid(1);
+    const CommandLine cl = parseCommandLine(arguments);
     installAppConfig(cl.config);
+    for (const QString& option : cl.errors)
+        platform::debugOutput(QStringLiteral("PunchlyPos2: no value given for ") + option);
+
+    // One instance per user (per data folder when one is given). A later
+    // start shows nothing: it hands the request to the running instance.
+    QPointer<TFm_POSFake> controller;
+    const QString scope = cl.config.dataDir.isEmpty() ? QString() : QDir(cl.config.dataDir).absolutePath();
+    const bool firstInstance = platform::acquireSingleInstance(QStringLiteral("Mutex_PunchlyPos2"), scope, [&controller] {
+        if (controller)
+            QTimer::singleShot(0, controller, &TFm_POSFake::WMUser);
+    });
+    if (!firstInstance)
+        return 0;
+
+    // Views are hidden, never closed, while the program runs; only the
+    // controller ends it.
+    app.setQuitOnLastWindowClosed(false);
+    app.setApplicationName(QStringLiteral("PunchlyPos2"));
+    QGuiApplication::setApplicationDisplayName(skin::windowTitle());
     WidgetMessagePresenter presenter;
     setMessagePresenter(&presenter);
-    return 0;
+    skin::install();
+
+    TFakeOptions options;
+    options.first = cl.first;
+    // A restarted copy keeps the service and folder options, never "first".
+    options.restartArguments = arguments;
+    if (cl.first)
+        options.restartArguments.removeFirst();
+
+    // The controller is never shown, so the program has no taskbar entry of
+    // its own; the waiting icon and the screens have theirs.
+    TDM dm;
+    controller = new TFm_POSFake(options);
+    QObject::connect(controller, &TFm_POSFake::Finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    const int status = app.exec();
+    delete controller.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setMessagePresenter(nullptr);
+    platform::releaseSingleInstance();
+    return status;
 }

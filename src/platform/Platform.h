@@ -51,3 +51,27 @@ QChar pathSeparator();
 bool isRootedPath(const QString& path);
 
 } // namespace platform
+
+// ---- Single instance, restart, top-most placement -------------------------
+namespace platform {
+
+// Makes this process the only running instance for `lockName` (narrowed to
+// `scope` when it is not empty, for example a replaced data folder).
+// True: this process is the first; `onBringForward` runs on the GUI thread
+// each time a later start asks for the running instance.
+// False: another instance runs (or the lock could not be made); the request
+// has been handed to it. The caller ends without showing anything.
+bool acquireSingleInstance(const QString& lockName, const QString& scope, std::function<void()> onBringForward);
+// Gives the lock up (before a restart and at the end of the program).
+void releaseSingleInstance();
+// Lets the bring-forward request reach this process from processes of lower
+// privilege; does nothing where the system has no such filter.
+void allowBringForwardRequest();
+// Starts the program's own executable anew with `arguments`.
+bool startSelf(const QStringList& arguments);
+// Puts the window `windowId` above other windows without moving, resizing or
+// activating it. False where the system offers no such call (the window's
+// stay-on-top flag then does the work).
+bool placeTopMost(quintptr windowId);
+
+} // namespace platform

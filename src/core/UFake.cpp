@@ -1,0 +1,442 @@
+#include "UFake.h"
+
+#include "core/AppConfig.h"
+#include "core/LoginInfo.h"
+#include "diagnostics/ErrorManager.h"
+#include "diagnostics/Vendrix_Lib.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+TFm_POSFake* g_fake = nullptr;
+
+QString fakeLine(const char* operation)
+{
+    return QStringLiteral("[TFm_Fake.") + QLatin1String(operation) + QLatin1Char(']');
+}
+
+bool shownNow(const QWidget* view)
+{
+    return view && view->isVisible();
+}
+
+void bringToFront(QWidget* view)
+{
+    if (!shownNow(view))
+        return;
+    if (view->isMinimized())
+        view->showNormal();
+    view->raise();
+    view->activateWindow();
+}
+
+void runHook(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+bool restartProgram(const QStringList& arguments)
+{
+    // The new copy must find the single-instance lock free.
+    platform::releaseSingleInstance();
+    return platform::startSelf(arguments);
+}
+
+} // namespace
+
+TFm_POSFake::TFm_POSFake(TFakeOptions options, std::unique_ptr<TViewFactory> factory, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_factory(factory ? std::move(factory) : std::make_unique<TDefaultViewFactory>())
+{
+    if (!m_options.startProgram)
+        m_options.startProgram = restartProgram;
+    if (!g_fake)
+        g_fake = this;
+
+    // All four are created disabled; FormCreate sets their intervals.
+    Timer_autotop = new QTimer(this);
+    Timer_reconn = new QTimer(this);
+    Timer_conn = new QTimer(this);
+    Timer_new_notice = new QTimer(this);
+    connect(Timer_autotop, &QTimer::timeout, this, &TFm_POSFake::Timer_autotopTimer);
+    connect(Timer_reconn, &QTimer::timeout, this, &TFm_POSFake::Timer_reconnTimer);
+    connect(Timer_conn, &QTimer::timeout, this, &TFm_POSFake::Timer_connTimer);
+    connect(Timer_new_notice, &QTimer::timeout, this, &TFm_POSFake::Timer_new_noticeTimer);
+
+    FormCreate();
+}
+
+TFm_POSFake::~TFm_POSFake()
+{
+    // Views still referenced (the restart path skips FormCloseQuery) go with
+    // the controller.
+    auto drop = [](auto& view) {
+        QWidget* w = view.data();
+        view.clear();
+        delete w;
+    };
+    drop(Fm_Wait);
+    drop(Fm_StampShop);
+    drop(Fm_PointShop);
+    drop(Fm_Login);
+    drop(Fm_Notice);
+    drop(Fm_BenefitUse);
+    if (g_fake == this)
+        g_fake = nullptr;
+}
+
+TFm_POSFake* TFm_POSFake::instance()
+{
+    return g_fake;
+}
+
+void TFm_POSFake::enableTimer(QTimer* timer)
+{
+    if (timer && !timer->isActive())
+        timer->start();
+}
+
+void TFm_POSFake::FormCreate()
+{
+    Initialize();
+    platform::allowBringForwardRequest();
+
+    TErrorManager::UseErrorManager();
+    TErrorManager::SetAppName(QStringLiteral("PunchlyPos2"));
+    TErrorManager::SetSendURL(appConfig().logUrl + QStringLiteral("/api/log"));
+    TErrorManager::SetLogPath(logFolder());
+
+    if (!m_options.first)
+        DeleteOldFiles(logFolder(), 30, QStringLiteral("*.*"));
+
+    WriteLog(QString(59, QLatin1Char('=')));
+    WriteLog(fakeLine("FormCreate"));
+
+    isLogout = false;
+    Timer_autotop->setInterval(5000);
+    Timer_conn->setInterval(10000);
+    Timer_new_notice->setInterval(3600000);
+    Timer_reconn->setInterval(3000);
+    Timer_autotop->stop();
+    Timer_conn->stop();
+    Timer_new_notice->stop();
+    Timer_reconn->stop();
+    reconn_time = 0;
+    reconn_count = 0;
+
+    TLoginInfo::UseLoginInfo();
+
+    // A folder that cannot be made is not reported: the writes that need it
+    // fail and log in their own places.
+    if (!QDir(dataFolder()).exists())
+        ForceFolder(dataFolder());
+
+    const QString desktop = m_options.commonDesktop ? *m_options.commonDesktop : GetCommonDesktopPath();
+    if (!desktop.isEmpty()) {
+        const QString shortcut = QDir::toNativeSeparators(QDir(desktop).filePath(QStringLiteral("PunchlyPos.lnk")));
+        if (QFile::exists(shortcut)) {
+            QFile::remove(shortcut);
+            WriteLog(QStringLiteral("[TFm_Fake.FormCreate] DeleteIcon : ") + shortcut);
+        }
+    }
+
+    LoadLoginForm();
+    Login_Fomview();
+}
+
+void TFm_POSFake::Initialize()
+{
+    runHook(m_options.hooks.Initialize);
+}
+
+void TFm_POSFake::LoadLoginForm()
+{
+    WriteLog(fakeLine("LoadLoginForm"));
+    QString error;
+    if (!ReadStoredSignIn(LoginInfo(), &error))
+        WriteLog(QStringLiteral("Exception : ") + error);
+}
+
+void TFm_POSFake::placeTopMost(QWidget* window)
+{
+    if (!window)
+        return;
+    // Where the system has no such call the window's stay-on-top flag holds;
+    // restacking a shown window is the closest equivalent. A hidden window is
+    // never shown by this.
+    if (!platform::placeTopMost(quintptr(window->winId())) && window->isVisible())
+        window->raise();
+}
+
+template <typename View> void TFm_POSFake::destroyView(QPointer<View>& view)
+{
+    View* w = view.data();
+    view.clear();
+    if (!w)
+        return;
+    // The view may be inside the handler of its own event: it goes at the
+    // next turn of the message loop, and says nothing more until then.
+    QObject::disconnect(w, nullptr, this, nullptr);
+    w->hide();
+    w->deleteLater();
+}
+
+void TFm_POSFake::Wait_Fomview()
+{
+    WriteLog(QStringLiteral("[Wait_Fomview]"));
+    if (!Fm_Wait) {
+        Fm_Wait = m_factory->createWait();
+        if (!Fm_Wait) {
+            WriteLog(QStringLiteral("[Wait_Fomview] err : no waiting icon in this build"));
+            return;
+        }
+    }
+    connect(Fm_Wait, &TWaitView::OnWaitClick, this, &TFm_POSFake::WaitForm_WaitClick, Qt::UniqueConnection);
+    connect(Fm_Wait, &TWaitView::OnFormClose, this, &TFm_POSFake::WaitForm_FormClose, Qt::UniqueConnection);
+    const bool iconTop = LoginInfo().OP_IconTop;
+    if (iconTop)
+        placeTopMost(Fm_Wait);
+    Timer_autotop->stop();
+    if (iconTop)
+        enableTimer(Timer_autotop);
+    Fm_Wait->show();
+}
+
+void TFm_POSFake::Login_Fomview()
+{
+    WriteLog(QStringLiteral("[Login_Fomview]"));
+    if (!Fm_Login) {
+        Fm_Login = m_factory->createLogin();
+        if (!Fm_Login) {
+            WriteLog(QStringLiteral("[Login_Fomview] err : no login screen in this build"));
+            return;
+        }
+    }
+    Fm_Login->setIsLogout(isLogout);
+    connect(Fm_Login, &TLoginView::OnWaitBack, this, &TFm_POSFake::LoginForm_WaitBack, Qt::UniqueConnection);
+    connect(Fm_Login, &TLoginView::OnOKLogin, this, &TFm_POSFake::LoginForm_OKLogin, Qt::UniqueConnection);
+    Fm_Login->show();
+}
+
+bool TFm_POSFake::showCounter(
+    QPointer<TCounterView>& screen, TCounterView* (TViewFactory::*create)(), const QString& logLine)
+{
+    WriteLog(logLine);
+    // Made before the icon is hidden, so that a screen missing from this
+    // build never leaves the user with nothing on screen.
+    if (!screen) {
+        screen = (m_factory.get()->*create)();
+        if (!screen) {
+            WriteLog(logLine + QStringLiteral(" err : no counter screen in this build"));
+            return false;
+        }
+    }
+    if (shownNow(Fm_Wait))
+        Fm_Wait->hide();
+    connect(screen, &TCounterView::OnWaitBack, this, &TFm_POSFake::SaveForm_WaitBack, Qt::UniqueConnection);
+    connect(screen, &TCounterView::OnLogout, this, &TFm_POSFake::SaveForm_Logout, Qt::UniqueConnection);
+    connect(screen, &TCounterView::OnUseTablet, this, &TFm_POSFake::UseTablet_Setting, Qt::UniqueConnection);
+    placeTopMost(screen);
+    screen->show();
+    screen->MemgerInfo(cInfo);
+    return true;
+}
+
+void TFm_POSFake::StampSave_Fomview()
+{
+    if (!showCounter(Fm_StampShop, &TViewFactory::createStampShop, QStringLiteral("[StampSave_Fomview]")))
+        Wait_Fomview();
+}
+
+void TFm_POSFake::PointSave_Fomview()
+{
+    if (!showCounter(Fm_PointShop, &TViewFactory::createPointShop, QStringLiteral("[PointSave_Fomview]")))
+        Wait_Fomview();
+}
+
+void TFm_POSFake::BenefitUse_Fomview()
+{
+    WriteLog(fakeLine("BenefitUse_Fomview"));
+    if (!Fm_BenefitUse) {
+        Fm_BenefitUse = m_factory->createBenefitUse();
+        if (!Fm_BenefitUse) {
+            WriteLog(QStringLiteral("[TFm_Fake.BenefitUse_Fomview] err : no benefit-use screen in this build"));
+            return;
+        }
+    }
+    connect(Fm_BenefitUse, &TBenefitView::OnLogout, this, &TFm_POSFake::SaveForm_Logout, Qt::UniqueConnection);
+    Fm_BenefitUse->setCustomerInfo(cInfo);
+    placeTopMost(Fm_BenefitUse);
+    Fm_BenefitUse->show();
+}
+
+void TFm_POSFake::ResetCustomerInfo()
+{
+    cInfo.phone.clear();
+    cInfo.sex.clear();
+    cInfo.age.clear();
+    cInfo.level_id.clear();
+    cInfo.staff.clear();
+    cInfo.option.clear();
+    cInfo.count = QStringLiteral("0");
+    cInfo.price = QStringLiteral("0");
+    cInfo.saveType = true;
+}
+
+void TFm_POSFake::WMUser()
+{
+    WriteLog(fakeLine("WMUser"));
+    const QList<QWidget*> mainViews = {Fm_Wait.data(), Fm_StampShop.data(), Fm_PointShop.data(), Fm_Login.data()};
+    // The benefit-use screen and the notice come forward too, but do not
+    // count as a view the user can work from.
+    const bool anyShown = std::any_of(mainViews.begin(), mainViews.end(), shownNow);
+    for (QWidget* view : mainViews + QList<QWidget*> {Fm_BenefitUse.data(), Fm_Notice.data()})
+        bringToFront(view);
+    if (anyShown)
+        return;
+    // Nothing the user could reach is up (a view lost, a failed start): a
+    // fresh copy replaces this one. FormCloseQuery is not run on this path.
+    WriteLog(QStringLiteral("[TFm_Fake.WMUser] restart"));
+    if (!m_options.startProgram(m_options.restartArguments))
+        WriteLog(QStringLiteral("[TFm_Fake.WMUser] restart err : the program could not be started"));
+    Q_EMIT Finished();
+}
+
+void TFm_POSFake::Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    FormCloseQuery();
+    Q_EMIT Finished();
+}
+
+void TFm_POSFake::FormCloseQuery()
+{
+    WriteLog(fakeLine("FormCloseQuery"));
+    SocketDisconnect();
+    destroyView(Fm_Wait);
+    destroyView(Fm_StampShop);
+    destroyView(Fm_PointShop);
+    destroyView(Fm_Login);
+    destroyView(Fm_Notice);
+    TLoginInfo& info = LoginInfo();
+    info.OptionList.clear();
+    info.StaffList.clear();
+    info.LevelList.clear();
+}
+
+void TFm_POSFake::SocketConnectRun()
+{
+    runHook(m_options.hooks.SocketConnectRun);
+}
+
+void TFm_POSFake::SocketDisconnect()
+{
+    runHook(m_options.hooks.SocketDisconnect);
+}
+
+void TFm_POSFake::Timer_connTimer()
+{
+    runHook(m_options.hooks.Timer_connTimer);
+}
+
+void TFm_POSFake::Timer_reconnTimer()
+{
+    runHook(m_options.hooks.Timer_reconnTimer);
+}
+
+void TFm_POSFake::Timer_new_noticeTimer()
+{
+    runHook(m_options.hooks.Timer_new_noticeTimer);
+}
+
+void TFm_POSFake::WaitForm_WaitClick()
+{
+    WriteLog(fakeLine("WaitForm_WaitClick"));
+    if (!LoginInfo().Login) {
+        Login_Fomview();
+        return;
+    }
+    ResetCustomerInfo();
+    if (LoginInfo().PointShop)
+        PointSave_Fomview();
+    else
+        StampSave_Fomview();
+}
+
+void TFm_POSFake::WaitForm_FormClose()
+{
+    WriteLog(fakeLine("WaitForm_FormClose"));
+    Timer_autotop->stop();
+    Timer_conn->stop();
+    Timer_reconn->stop();
+    SocketDisconnect();
+    Close();
+}
+
+void TFm_POSFake::LoginForm_WaitBack()
+{
+    WriteLog(fakeLine("LoginForm_WaitBack"));
+    Wait_Fomview();
+}
+
+void TFm_POSFake::LoginForm_OKLogin()
+{
+    WriteLog(fakeLine("LoginForm_OKLogin"));
+    ResetCustomerInfo();
+    if (LoginInfo().OP_Tablet)
+        SocketConnectRun();
+    enableTimer(Timer_new_notice);
+    Timer_new_noticeTimer();
+    Wait_Fomview();
+}
+
+void TFm_POSFake::SaveForm_WaitBack()
+{
+    WriteLog(fakeLine("SaveForm_WaitBack"));
+    Wait_Fomview();
+}
+
+void TFm_POSFake::SaveForm_Logout()
+{
+    WriteLog(fakeLine("SaveForm_Logout"));
+    // Never set back during this run: the login screen signs in by itself
+    // again only after a restart.
+    isLogout = true;
+    LoginInfo().Login = false;
+    Timer_autotop->stop();
+    Timer_conn->stop();
+    Timer_reconn->stop();
+    Timer_new_notice->stop();
+    // The screen that raised OnLogout is still inside its handler: destroyView
+    // defers the deletion.
+    destroyView(Fm_StampShop);
+    destroyView(Fm_PointShop);
+    destroyView(Fm_Notice);
+    SocketDisconnect();
+    Login_Fomview();
+}
+
+void TFm_POSFake::UseTablet_Setting()
+{
+    WriteLog(fakeLine("UseTablet_Setting"));
+    if (LoginInfo().OP_Tablet)
+        SocketConnectRun();
+    else
+        SocketDisconnect();
+}
+
+void TFm_POSFake::Timer_autotopTimer()
+{
+    if (Fm_Wait)
+        placeTopMost(Fm_Wait);
+}

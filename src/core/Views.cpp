@@ -1,0 +1,35 @@
+#include "Views.h"
+
+#include "core/UWait.h"
+
+TWaitView* TDefaultViewFactory::createWait()
+{
+    return new TFm_Wait();
+}
+
+TLoginView* TDefaultViewFactory::createLogin()
+{
+    return nullptr;
+}
+
+// The counter screens, the benefit-use screen and the notice are not part
+// of this build yet; the controller keeps the current view without them.
+TCounterView* TDefaultViewFactory::createStampShop()
+{
+    return nullptr;
+}
+
+TCounterView* TDefaultViewFactory::createPointShop()
+{
+    return nullptr;
+}
+
+TBenefitView* TDefaultViewFactory::createBenefitUse()
+{
+    return nullptr;
+}
+
+TNoticeView* TDefaultViewFactory::createNotice()
+{
+    return nullptr;
+}
