@@ -1,0 +1,601 @@
+#include "ULogin.h"
+
+#include "core/AppConfig.h"
+#include "core/LoginInfo.h"
+#include "diagnostics/ErrorManager.h"
+#include "diagnostics/Vendrix_Lib.h"
+#include "screens/TextHelpers.h"
+#include "service/JsonRead.h"
+#include "service/jwtParse.h"
+#include "service/requests.h"
+#include "service/transport.h"
+#include "service/url.h"
+#include "skin/Skin.h"
+#include "tools/NimboImgButton.h"
+#include "update/appupdate.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace {
+
+const QString kDirectEntry = QStringLiteral("직접입력");
+constexpr int kCompletePhoneLength = 13; // 3 + 4 + 4 digits and two dashes
+
+// Shows the busy pointer for the lifetime of the guard.
+struct BusyPointer {
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The heading: "로그인 하세요!" and the two red notes.
+QPixmap headingPicture()
+{
+    QPixmap pm(289, 79);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(skin::textDark());
+    p.setFont(skin::entryFont(30));
+    p.drawText(QRect(0, 0, 289, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("로그인 하세요!"));
+    p.setPen(skin::coral());
+    p.setFont(skin::captionFont(12));
+    p.drawText(QRect(0, 44, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("* 운영자/부운영자 모두 로그인 가능합니다."));
+    p.drawText(QRect(0, 62, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("* 인증번호 발송까지 1분 이상 소요될 수 있습니다."));
+    return pm;
+}
+
+QLabel* picture(QWidget* parent, const QPixmap& pm, int x, int y, int w, int h)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(pm);
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+TNimboImgButtom* imageButton(QWidget* parent, const QPixmap& normal, const QPixmap& down, int x, int y)
+{
+    auto* b = new TNimboImgButtom(parent);
+    b->setNormalImage(normal);
+    b->setOverImage(normal);
+    b->setDownImage(down);
+    b->move(x, y);
+    return b;
+}
+
+// A picture that reacts to the mouse but does not change with it.
+TNimboImgButtom* clickPicture(QWidget* parent, const QPixmap& pm, int x, int y)
+{
+    return imageButton(parent, pm, pm, x, y);
+}
+
+// An invisible area that takes clicks.
+TNimboImgButtom* clickArea(QWidget* parent, int x, int y, int w, int h)
+{
+    auto* b = new TNimboImgButtom(parent);
+    b->setAutoSize(false);
+    b->setGeometry(x, y, w, h);
+    return b;
+}
+
+void caretToEnd(QLineEdit* edit)
+{
+    edit->setCursorPosition(int(edit->text().size()));
+}
+
+// Reading a shop member's text as a JSON object: an option field that the
+// service sends as null carries no options.
+bool isNoText(const QString& text)
+{
+    return text.isEmpty() || text == QStringLiteral("null");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TFm_Login::TFm_Login(QWidget* parent)
+    : TLoginView(parent)
+{
+    TLoginInfo::UseLoginInfo();
+    skin::applyWindowLook(this, false);
+    buildControls();
+    Timer_AutoLogin = new QTimer(this);
+    Timer_AutoLogin->setInterval(500);
+    connect(Timer_AutoLogin, &QTimer::timeout, this, &TFm_Login::Timer_AutoLoginTimer);
+    setFixedSize(724, 484);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFm_Login::~TFm_Login() = default;
+
+void TFm_Login::buildControls()
+{
+    Image1 = clickPicture(this, skin::body(), 0, 67);
+    Image2 = clickPicture(this, skin::titleBand(), 0, 0);
+    btn_exit_img = picture(this, skin::closeCross(), 680, 24, 22, 22);
+    btn_exit = clickArea(this, 656, 0, 68, 67);
+    Image3 = clickPicture(this, headingPicture(), 54, 86);
+    bar = picture(this, skin::separator(330), 54, 180, 330, 1);
+
+    radio_admin = imageButton(this, skin::radioMark(false), skin::radioMark(true), 68, 193);
+    radio_subadmin = imageButton(this, skin::radioMark(false), skin::radioMark(true), 191, 193);
+    const QFont markFont = skin::entryFont(17);
+    radio_admin2 = picture(this, skin::textPicture(QStringLiteral("운영자"), markFont, skin::textDark()), 107, 199, 0, 0);
+    radio_admin2->adjustSize();
+    radio_subadmin2 =
+        picture(this, skin::textPicture(QStringLiteral("부운영자"), markFont, skin::textDark()), 230, 199, 0, 0);
+    radio_subadmin2->adjustSize();
+    // The click areas lie over the marks and their labels.
+    radio_admin3 = clickArea(this, 54, 184, 124, 47);
+    radio_subadmin3 = clickArea(this, 184, 184, 137, 47);
+
+    img_phone = imageButton(this, skin::entryFrame(QSize(330, 50), false), skin::entryFrame(QSize(330, 50), true), 54,
+                            240);
+    edit_phone = new QLineEdit(this);
+    edit_phone->setGeometry(68, 248, 299, 33);
+    edit_phone->setFrame(false);
+    edit_phone->setAlignment(Qt::AlignCenter);
+    edit_phone->setFont(skin::entryFont(24, true));
+    edit_phone->setMaxLength(13);
+    edit_phone->setPlaceholderText(QStringLiteral("휴대폰 번호"));
+    edit_phone->setText(QStringLiteral("010-"));
+
+    btn_sendsms =
+        clickPicture(this, skin::button(QSize(115, 50), QStringLiteral("인증번호"), skin::ButtonKind::Dark, 17), 54, 298);
+
+    img_sendsms = imageButton(this, skin::entryFrame(QSize(209, 50), false), skin::entryFrame(QSize(209, 50), true),
+                              175, 298);
+    edit_smspw = new QLineEdit(this);
+    edit_smspw->setGeometry(191, 308, 176, 32);
+    edit_smspw->setFrame(false);
+    edit_smspw->setAlignment(Qt::AlignCenter);
+    edit_smspw->setFont(skin::entryFont(17, false));
+    edit_smspw->setMaxLength(4);
+    edit_smspw->setEchoMode(QLineEdit::Password);
+    edit_smspw->setPlaceholderText(QStringLiteral("SMS 인증번호 (4자리)"));
+
+    const QString entryStyle = QStringLiteral("QLineEdit { border: none; background: white; color: %1; "
+                                              "lineedit-password-character: 9679; }")
+                                   .arg(skin::textDark().name());
+    edit_phone->setStyleSheet(entryStyle);
+    edit_smspw->setStyleSheet(entryStyle);
+
+    check_autologin = imageButton(this, skin::checkMark(false), skin::checkMark(true), 54, 362);
+    Image12 = clickPicture(
+        this, skin::textPicture(QStringLiteral("자동로그인"), skin::entryFont(15, false), skin::textDark(), QSize(83, 19)),
+        95, 369);
+
+    btn_login =
+        clickPicture(this, skin::button(QSize(330, 56), QStringLiteral("로그인"), skin::ButtonKind::Confirm, 21), 54, 410);
+
+    struct KeyPlace {
+        int digit; // -1 clear, -2 back
+        int x, y;
+    };
+    static const KeyPlace places[] = {
+        {1, 469, 96},   {2, 549, 96},   {3, 630, 96},    {4, 469, 187}, {5, 550, 187},   {6, 630, 187},
+        {7, 469, 278},  {8, 550, 278},  {9, 630, 278},   {-1, 469, 369}, {0, 550, 369},  {-2, 630, 369},
+    };
+    for (const KeyPlace& k : places) {
+        const QString label = k.digit == -1 ? QStringLiteral("CLEAR")
+                              : k.digit == -2 ? QStringLiteral("<")
+                                              : QString::number(k.digit);
+        auto* key = imageButton(this, skin::keypadKey(label, skin::KeyState::Normal),
+                                skin::keypadKey(label, skin::KeyState::Pressed), k.x, k.y);
+        key->setOverImage(skin::keypadKey(label, skin::KeyState::Hover));
+        connect(key, &TNimboImgButtom::mousePressed, key, [key](Qt::MouseButton b, QPoint) {
+            if (b == Qt::LeftButton)
+                key->setDown(true);
+        });
+        connect(key, &TNimboImgButtom::mouseReleased, key, [key](Qt::MouseButton, QPoint) { key->setDown(false); });
+        std::function<void()> action;
+        if (k.digit >= 0) {
+            key->setToolTip(label);
+            btn_key[k.digit] = key;
+            action = [this, d = k.digit] { btn_keyClick(d); };
+        } else if (k.digit == -1) {
+            btn_key_clear = key;
+            action = [this] { btn_key_clearClick(); };
+        } else {
+            btn_key_back = key;
+            action = [this] { btn_key_backClick(); };
+        }
+        connect(key, &TNimboImgButtom::clicked, this, action);
+        connect(key, &TNimboImgButtom::doubleClicked, this, action);
+    }
+
+    const QList<QWidget*> handWidgets = {radio_admin,     radio_subadmin, check_autologin, Image12,
+                                         btn_exit,        radio_admin3,   radio_subadmin3, btn_sendsms,
+                                         btn_login,       btn_key_clear,  btn_key_back};
+    for (QWidget* w : handWidgets)
+        w->setCursor(Qt::PointingHandCursor);
+    for (TNimboImgButtom* key : btn_key)
+        key->setCursor(Qt::PointingHandCursor);
+
+    for (TNimboImgButtom* w : {Image1, Image2, Image3})
+        connect(w, &TNimboImgButtom::mousePressed, this, &TFm_Login::dragWindow);
+    edit_phone->installEventFilter(this);
+    edit_smspw->installEventFilter(this);
+
+    connect(btn_exit, &TNimboImgButtom::clicked, this, &TFm_Login::btn_exitClick);
+    connect(radio_admin3, &TNimboImgButtom::clicked, this, &TFm_Login::radio_admin3Click);
+    connect(radio_subadmin3, &TNimboImgButtom::clicked, this, &TFm_Login::radio_subadmin3Click);
+    connect(check_autologin, &TNimboImgButtom::clicked, this, &TFm_Login::check_autologinClick);
+    connect(Image12, &TNimboImgButtom::clicked, this, &TFm_Login::check_autologinClick);
+    connect(btn_sendsms, &TNimboImgButtom::clicked, this, &TFm_Login::btn_sendsmsClick);
+    connect(btn_login, &TNimboImgButtom::clicked, this, &TFm_Login::btn_loginClick);
+    connect(edit_smspw, &QLineEdit::returnPressed, this, &TFm_Login::btn_loginClick);
+    connect(edit_phone, &QLineEdit::textChanged, this, &TFm_Login::edit_phoneChange);
+}
+
+// ---- Showing and leaving ----------------------------------------------------
+
+void TFm_Login::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Restoring a minimised window is not a new showing.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFm_Login::FormShow()
+{
+    WriteLog(QStringLiteral("[TFm_Login.FormShow]"));
+    const TLoginInfo& li = LoginInfo();
+    selectOwner(li.Admin);
+    if (!li.LoginPhone.isEmpty())
+        edit_phone->setText(li.LoginPhone);
+    activateWindow();
+    edit_phone->setFocus();
+    caretToEnd(edit_phone);
+    check_autologin->setDown(li.AutoLogin);
+    if (check_autologin->down())
+        edit_smspw->setText(li.LoginSmsPw);
+    UpdateCheck();
+}
+
+void TFm_Login::closeEvent(QCloseEvent* event)
+{
+    // The screen lives until the program ends: closing only leaves it.
+    event->ignore();
+    WriteLog(QStringLiteral("[TFm_Login.FormClose]"));
+    btn_exitClick();
+}
+
+void TFm_Login::btn_exitClick()
+{
+    WriteLog(QStringLiteral("[TFm_Login.btn_exitClick]"));
+    leaveScreen();
+    Q_EMIT OnWaitBack();
+}
+
+void TFm_Login::leaveScreen()
+{
+    Timer_AutoLogin->stop();
+    hide();
+}
+
+bool TFm_Login::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_phone || watched == edit_smspw) {
+        TNimboImgButtom* frame = watched == edit_phone ? img_phone : img_sendsms;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            frame->setDown(true);
+            break;
+        case QEvent::FocusOut:
+            frame->setDown(false);
+            break;
+        case QEvent::KeyPress: {
+            // Digits only from the keyboard; editing and shortcut keys pass.
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFm_Login::dragWindow(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (QWindow* w = windowHandle())
+        w->startSystemMove();
+}
+
+// ---- Entry and keypad -------------------------------------------------------
+
+void TFm_Login::edit_phoneChange()
+{
+    if (m_formatting)
+        return;
+    m_formatting = true;
+    const QString formatted = FormatPhone(edit_phone->text());
+    if (formatted != edit_phone->text())
+        edit_phone->setText(formatted);
+    caretToEnd(edit_phone);
+    m_formatting = false;
+    if (edit_phone->text().size() == kCompletePhoneLength)
+        edit_smspw->setFocus();
+}
+
+QLineEdit* TFm_Login::keypadTarget() const
+{
+    // The keys never take the focus, so the entry that had it keeps it.
+    return focusWidget() == edit_smspw ? edit_smspw : edit_phone;
+}
+
+void TFm_Login::btn_keyClick(int digit)
+{
+    QLineEdit* target = keypadTarget();
+    target->setText(target->text() + QString::number(digit));
+    caretToEnd(target);
+}
+
+void TFm_Login::btn_key_backClick()
+{
+    QLineEdit* target = keypadTarget();
+    QString text = target->text();
+    text.chop(1);
+    if (text.size() >= 2 && text.endsWith(QLatin1Char('-')))
+        text.chop(1);
+    target->setText(text);
+    caretToEnd(target);
+}
+
+void TFm_Login::btn_key_clearClick()
+{
+    edit_phone->setText(QStringLiteral("010-"));
+    edit_smspw->clear();
+    edit_phone->setFocus();
+    caretToEnd(edit_phone);
+}
+
+void TFm_Login::check_autologinClick()
+{
+    check_autologin->setDown(!check_autologin->down());
+}
+
+void TFm_Login::radio_admin3Click()
+{
+    if (!ownerSelected())
+        selectOwner(true);
+}
+
+void TFm_Login::radio_subadmin3Click()
+{
+    if (ownerSelected())
+        selectOwner(false);
+}
+
+void TFm_Login::selectOwner(bool owner)
+{
+    radio_admin->setDown(owner);
+    radio_subadmin->setDown(!owner);
+}
+
+bool TFm_Login::ownerSelected() const
+{
+    return radio_admin->down();
+}
+
+// ---- Update check and automatic sign-in --------------------------------------
+
+void TFm_Login::startAutoLoginTimer()
+{
+    // Switching on a running timer does not restart its interval.
+    if (!Timer_AutoLogin->isActive())
+        Timer_AutoLogin->start();
+}
+
+void TFm_Login::UpdateCheck()
+{
+    WriteLog(QStringLiteral("[TFm_Login.UpdateCheck]"));
+    if (!appupdate) {
+        appupdate = new TAppUpdate(this);
+        connect(appupdate, &TAppUpdate::OnChange, this, &TFm_Login::UpdateOnChange);
+    }
+    if (appupdate->init(QStringLiteral("PunchlyPos2"), GetProductVersion(), appConfig().updateFeed))
+        appupdate->CheckAndInstall();
+    else
+        startAutoLoginTimer();
+}
+
+void TFm_Login::UpdateOnChange(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    const TCallbackState state = appupdate->OnState();
+    if (state != TCallbackState::cbFound)
+        startAutoLoginTimer();
+    WriteLog(QStringLiteral("[WinSparkle] UpdateOnChange = ") + CallbackStateName(state));
+}
+
+void TFm_Login::Timer_AutoLoginTimer()
+{
+    Timer_AutoLogin->stop();
+    if (isLogout || !check_autologin->down())
+        return;
+    TLoginInfo& li = LoginInfo();
+    // The token itself never reaches the log file.
+    WriteLog(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] old : ") + RedactSecret(li.Token));
+    if (li.Token.isEmpty()) {
+        btn_loginClick();
+        return;
+    }
+    if (!JwtIsValid(li.Token, 100)) {
+        const QString renewed = JwtRefresh(li.Token, URL_Refresh());
+        if (renewed.isEmpty())
+            return;
+        li.Token = renewed;
+        iniWriteStr(kSettingSection, QStringLiteral("Token"), renewed);
+        WriteLog(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] new : ") + RedactSecret(renewed));
+    }
+    bool loaded = false;
+    try {
+        loaded = LoadShopInfo();
+    } catch (const std::exception&) {
+        // Already reported when it was raised; the screen stays for a manual
+        // sign-in with the prefilled entries.
+        loaded = false;
+    }
+    if (loaded) {
+        leaveScreen();
+        Q_EMIT OnOKLogin();
+    }
+}
+
+// ---- Requests ------------------------------------------------------------------
+
+void TFm_Login::btn_sendsmsClick()
+{
+    BusyPointer busy;
+    try {
+        SendAuthSms();
+    } catch (const std::exception&) {
+        // An unreadable reply ends the request without a message; the error
+        // was reported when it was raised.
+    }
+}
+
+void TFm_Login::SendAuthSms()
+{
+    WriteLog(QStringLiteral("[TFm_Login.SendAuthSms]"));
+    const QString body = SmsSendBody(edit_phone->text().trimmed());
+    const QString reply = HTTPS_POST(ownerSelected() ? URL_SmsSend() : URL_SmsSendSub(), body);
+    if (reply.isEmpty()) {
+        MsgBox(kNetworkErrorMessage);
+        return;
+    }
+    const nlohmann::json json = jsonread::parseObject(reply);
+    if (jsonread::flag(json, "result"))
+        MsgBox(QStringLiteral("인증번호가 발송되었습니다."));
+    else
+        MsgBox(jsonread::text(json, "msg"));
+}
+
+void TFm_Login::btn_loginClick()
+{
+    WriteLog(QStringLiteral("[TFm_Login.btn_loginClick]"));
+    if (DigitsOnly(edit_phone->text()).size() < 10) {
+        MsgBox(QStringLiteral("핸드폰번호를 정확히 입력하세요."));
+        return;
+    }
+    if (edit_smspw->text().size() < 4) {
+        MsgBox(QStringLiteral("인증번호를 정확히 입력하세요."));
+        return;
+    }
+    if (AuthSmsLogin()) {
+        leaveScreen();
+        Q_EMIT OnOKLogin();
+    }
+}
+
+bool TFm_Login::AuthSmsLogin()
+{
+    WriteLog(QStringLiteral("[TFm_Login.AuthSmsLogin]"));
+    const QString phone = DigitsOnly(edit_phone->text());
+    const QString code = edit_smspw->text().trimmed();
+    const QString isSub = ownerSelected() ? QStringLiteral("0") : QStringLiteral("1");
+    const QString reply = HTTPS_GET(URL_Auth(phone, code, isSub));
+    if (reply.isEmpty()) {
+        MsgBox(kNetworkErrorMessage);
+        return false;
+    }
+    try {
+        const nlohmann::json json = jsonread::parseObject(reply);
+        if (jsonread::flag(json, "result")) {
+            TLoginInfo::LoginInfoClear();
+            TLoginInfo& li = LoginInfo();
+            li.Token = jsonread::text(json, "token");
+            li.ShopId = JwtGetString(li.Token, QStringLiteral("id"));
+            return LoadShopInfo();
+        }
+        MsgBox(jsonread::text(json, "msg"));
+        return false;
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("[TFm_Login.AuthSmsLogin] err : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool TFm_Login::LoadShopInfo()
+{
+    const std::optional<nlohmann::json> shop = POST_Shopinfo();
+    if (!shop) {
+        MsgBox(kNetworkErrorMessage);
+        return false;
+    }
+    if (!jsonread::hasValue(*shop, "lastCard")) {
+        MsgBox(QStringLiteral("카드를 먼저 생성해주셔야 합니다."));
+        return false;
+    }
+    TLoginInfo& li = LoginInfo();
+    li.AutoLogin = check_autologin->down();
+    li.LoginPhone = edit_phone->text().trimmed();
+    li.LoginSmsPw = edit_smspw->text().trimmed();
+    li.PointShop = jsonread::text(*shop, "isPoint") == QStringLiteral("A_1");
+    QString error;
+    if (!ReadSignInOptions(li, &error))
+        throw std::runtime_error(error.toStdString());
+    li.Admin = ownerSelected();
+    if (li.PointShop) {
+        const nlohmann::json cardOption =
+            jsonread::parseObject(jsonread::text(jsonread::member(*shop, "card"), "option"));
+        li.Percent = jsonread::number(cardOption, "percent");
+        li.PointCeil = jsonread::flag(cardOption, "ceil");
+    }
+    // The lists are rebuilt, never appended to: an automatic sign-in that
+    // failed half way and is tried again must not repeat entries.
+    QStringList levels;
+    if (jsonread::hasValue(*shop, "levels")) {
+        for (const nlohmann::json& edge : jsonread::member(jsonread::member(*shop, "levels"), "edges")) {
+            const nlohmann::json& node = jsonread::member(edge, "node");
+            levels << jsonread::text(node, "pk") + QStringLiteral("#PUNCH#") + jsonread::text(node, "name")
+                          + QStringLiteral("#PUNCH#") + jsonread::text(node, "percent");
+        }
+    }
+    QStringList options;
+    QStringList staff;
+    const QString optionText = jsonread::text(*shop, "option");
+    if (!isNoText(optionText)) {
+        const nlohmann::json option = jsonread::parseObject(optionText);
+        if (jsonread::hasValue(option, "detail_option")) {
+            for (const nlohmann::json& v : jsonread::member(option, "detail_option"))
+                options << jsonread::asText(v);
+        }
+        if (jsonread::hasValue(option, "detail_staff")) {
+            for (const nlohmann::json& v : jsonread::member(option, "detail_staff"))
+                staff << jsonread::asText(v);
+        }
+    }
+    options << kDirectEntry;
+    li.LevelList = levels;
+    li.OptionList = options;
+    li.StaffList = staff;
+    if (!WriteSignIn(li, &error))
+        throw std::runtime_error(error.toStdString());
+    li.Login = true;
+    return true;
+}
