@@ -1,0 +1,443 @@
+#include "DemoServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTimer>
+#include <cstdio>
+
+namespace demo {
+
+namespace {
+
+// Tokens stay valid across restarts of the demo service.
+const QByteArray kSigningKey = "punchly-demo-service-signing-key-v1";
+constexpr size_t kJournalLimit = 5000;
+constexpr int kDefaultHangMs = 60000;
+const char* const kFeedPath = "/download/update/appcast_PunchlyPos2.xml";
+
+ojson fail(const QString& msg)
+{
+    ojson body;
+    body["result"] = false;
+    body["msg"] = msg.toStdString();
+    return body;
+}
+
+QString utf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+// application/x-www-form-urlencoded value: "+" is a blank, %XX bytes are UTF-8.
+QString formDecode(QByteArray text)
+{
+    text.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+bool loadFile(const QString& path, QByteArray* out, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    *out = file.readAll();
+    return true;
+}
+
+} // namespace
+
+DemoServer::DemoServer(QObject* parent) : QObject(parent) {}
+
+DemoServer::~DemoServer() = default;
+
+bool DemoServer::start(const Options& options, QString* error)
+{
+    m_options = options;
+    const QString seedDir = options.dataDir.isEmpty() ? QStringLiteral(":/seed") : options.dataDir;
+    if (!m_state.loadSeed(seedDir, error))
+        return false;
+    if (!options.stateFile.isEmpty()) {
+        if (QFileInfo::exists(options.stateFile)) {
+            QString stateError;
+            if (!m_state.loadFile(options.stateFile, &stateError)) {
+                // Keep the unreadable file for inspection and start from the seed.
+                const QString aside = options.stateFile + QStringLiteral(".broken-")
+                    + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+                QFile::rename(options.stateFile, aside);
+                std::fprintf(stderr, "punchly-demo-service: state file unreadable (%s); moved to %s, starting from the seed\n",
+                             qPrintable(stateError), qPrintable(aside));
+            }
+        }
+        persist();
+    }
+
+    QByteArray certPem, keyPem;
+    if (!loadFile(options.certFile, &certPem, error) || !loadFile(options.keyFile, &keyPem, error))
+        return false;
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certPem, QSsl::Pem);
+    QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull()) {
+        *error = QStringLiteral("cannot read the certificate or its key");
+        return false;
+    }
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setLocalCertificateChain(chain);
+    ssl.setPrivateKey(key);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ssl.setProtocol(QSsl::TlsV1_2OrLater);
+
+    m_signer = std::make_unique<JwtSigner>(kSigningKey);
+    m_api = std::make_unique<ServiceApi>(m_state, *m_signer, options.smsCode);
+
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    m_https = new HttpListener([this](const HttpRequest& r, const ReplyHandle& h) { onHttps(r, h); }, this);
+    m_httpsPort = m_https->start(loopback, quint16(options.httpsPort), &ssl, error);
+    if (!m_httpsPort)
+        return false;
+    m_hub = new TabletHub(
+        *m_signer, m_state,
+        [this](const char* dir, const QString& shopId, const QString& text) {
+            ojson entry;
+            entry["dir"] = dir;
+            entry["shop_id"] = shopId.toStdString();
+            entry["text"] = text.toStdString();
+            appendCapped(m_ws, entry);
+        },
+        this);
+    m_wssPort = m_hub->start(loopback, quint16(options.wssPort), ssl, error);
+    if (!m_wssPort)
+        return false;
+    m_http = new HttpListener([this](const HttpRequest& r, const ReplyHandle& h) { onHttp(r, h); }, this);
+    m_httpPort = m_http->start(loopback, quint16(options.httpPort), nullptr, error);
+    return m_httpPort != 0;
+}
+
+QByteArray DemoServer::readyLine() const
+{
+    ojson line;
+    line["https"] = m_httpsPort;
+    line["wss"] = m_wssPort;
+    line["http"] = m_httpPort;
+    line["sms"] = m_options.smsCode.toStdString();
+    return QByteArray::fromStdString(line.dump());
+}
+
+void DemoServer::appendCapped(ojson& list, ojson entry)
+{
+    list.push_back(std::move(entry));
+    if (list.size() > kJournalLimit)
+        list.erase(list.begin());
+}
+
+void DemoServer::trace(const char* listener, const HttpRequest& request) const
+{
+    if (m_options.verbose) {
+        std::fprintf(stderr, "[%s] %s %s%s%s\n", listener, request.method.constData(),
+                     qPrintable(request.path), request.rawQuery.isEmpty() ? "" : "?",
+                     request.rawQuery.constData());
+    }
+}
+
+void DemoServer::onHttps(const HttpRequest& request, const ReplyHandle& handle)
+{
+    trace("https", request);
+    ojson entry;
+    entry["method"] = request.method.toStdString();
+    entry["path"] = request.path.toStdString();
+    entry["query"] = request.rawQuery.toStdString();
+    ojson headers = ojson::object();
+    for (const auto& h : request.headers)
+        headers[h.first.toStdString()] = utf8(h.second).toStdString();
+    entry["headers"] = headers;
+    entry["body"] = utf8(request.body).toStdString();
+    appendCapped(m_requests, entry);
+
+    answer(request, handle, [this, &request] {
+        bool changed = false;
+        HttpReply reply = m_api->handle(request, &changed);
+        if (changed)
+            persist();
+        return reply;
+    });
+}
+
+void DemoServer::onHttp(const HttpRequest& request, const ReplyHandle& handle)
+{
+    trace("http", request);
+    if (request.path.startsWith(QStringLiteral("/control/")) || request.path == QStringLiteral("/control")) {
+        // Tests drive the service through here: never from another machine.
+        if (!request.remote.isLoopback()) {
+            handle.send(jsonReply(403, fail(QStringLiteral("loopback only"))));
+            return;
+        }
+        handle.send(control(request));
+        return;
+    }
+    answer(request, handle, [this, &request] {
+        if (request.path == QStringLiteral("/api/log"))
+            return logCollector(request);
+        if (request.path == QLatin1String(kFeedPath))
+            return updateFeed(request);
+        if (request.path == QStringLiteral("/") && request.method == "GET")
+            return statusPage();
+        return jsonReply(404, fail(QStringLiteral("요청한 주소를 찾을 수 없습니다.")));
+    });
+}
+
+std::optional<DemoServer::Fault> DemoServer::takeFault(const QString& path)
+{
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (it->path != path)
+            continue;
+        Fault fault = *it;
+        if (--it->remaining <= 0)
+            m_faults.erase(it);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+void DemoServer::answer(const HttpRequest& request, const ReplyHandle& handle,
+                        const std::function<HttpReply()>& produce)
+{
+    const std::optional<Fault> fault = takeFault(request.path);
+    if (!fault) {
+        handle.send(produce());
+        return;
+    }
+    if (fault->kind == QStringLiteral("status")) {
+        HttpReply reply;
+        reply.status = fault->status;
+        reply.body = fault->body;
+        handle.send(reply);
+    } else if (fault->kind == QStringLiteral("empty")) {
+        handle.send({200, "application/json; charset=utf-8", {}, {}});
+    } else if (fault->kind == QStringLiteral("malformed")) {
+        handle.send({200, "application/json; charset=utf-8", R"({"result":)", {}});
+    } else if (fault->kind == QStringLiteral("delay")) {
+        // The request takes effect now; only its answer is late.
+        const HttpReply reply = produce();
+        QTimer::singleShot(fault->delayMs, this, [handle, reply] { handle.send(reply); });
+    } else {
+        handle.hold(fault->delayMs > 0 ? fault->delayMs : kDefaultHangMs);
+    }
+}
+
+HttpReply DemoServer::control(const HttpRequest& request)
+{
+    const QString& path = request.path;
+    const bool post = request.method == "POST";
+    if (path == QStringLiteral("/control/journal")) {
+        if (request.method != "GET")
+            return jsonReply(405, fail(QStringLiteral("use GET")));
+        ojson journal;
+        journal["requests"] = m_requests;
+        journal["ws"] = m_ws;
+        journal["logs"] = m_logs;
+        return jsonReply(200, journal);
+    }
+    if (path == QStringLiteral("/control/state")) {
+        ojson state = m_state.document();
+        return jsonReply(200, state);
+    }
+    if (!post)
+        return jsonReply(405, fail(QStringLiteral("use POST")));
+    const json body = request.body.trimmed().isEmpty()
+        ? json::object()
+        : json::parse(request.body.toStdString(), nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+        return jsonReply(400, fail(QStringLiteral("body must be a JSON object")));
+    ojson ok;
+    ok["result"] = true;
+
+    if (path == QStringLiteral("/control/reset")) {
+        resetAll();
+        return jsonReply(200, ok);
+    }
+    if (path == QStringLiteral("/control/fault")) {
+        Fault fault;
+        fault.path = textOf(body, "path");
+        fault.kind = body.contains("kind") ? textOf(body, "kind") : QStringLiteral("status");
+        static const QStringList kinds = {QStringLiteral("status"), QStringLiteral("empty"),
+                                          QStringLiteral("malformed"), QStringLiteral("delay"),
+                                          QStringLiteral("hang")};
+        if (!fault.path.startsWith(u'/') || !kinds.contains(fault.kind))
+            return jsonReply(400, fail(QStringLiteral("need \"path\" (starting with /) and a known \"kind\"")));
+        const auto intOf = [&body](const char* name, int fallback, bool* ok) {
+            *ok = true;
+            if (!body.contains(name) || body[name].is_null())
+                return fallback;
+            if (!body[name].is_number_integer()) {
+                *ok = false;
+                return fallback;
+            }
+            return body[name].get<int>();
+        };
+        bool okCount, okStatus, okDelay;
+        fault.remaining = intOf("count", 1, &okCount);
+        fault.status = intOf("status", 500, &okStatus);
+        fault.delayMs = intOf("delay_ms", 0, &okDelay);
+        if (!okCount || !okStatus || !okDelay || fault.remaining < 1 || fault.status < 100
+            || fault.status > 599 || fault.delayMs < 0)
+            return jsonReply(400, fail(QStringLiteral("\"count\" >= 1, \"status\" 100-599, \"delay_ms\" >= 0")));
+        if (body.contains("body") && body["body"].is_string())
+            fault.body = QByteArray::fromStdString(body["body"].get<std::string>());
+        else
+            fault.body = QByteArray::fromStdString(fail(QStringLiteral("서버 오류")).dump());
+        m_faults.push_back(fault);
+        return jsonReply(200, ok);
+    }
+    if (path == QStringLiteral("/control/ws")) {
+        const QString action = textOf(body, "action");
+        if (action == QStringLiteral("refuse")) {
+            m_hub->setRefuseShops(true);
+        } else if (action == QStringLiteral("accept")) {
+            m_hub->setRefuseShops(false);
+        } else if (action == QStringLiteral("drop")) {
+            ok["dropped"] = m_hub->dropShops();
+        } else {
+            return jsonReply(400, fail(QStringLiteral("\"action\" is refuse, accept or drop")));
+        }
+        return jsonReply(200, ok);
+    }
+    if (path == QStringLiteral("/control/ws/send")) {
+        const QString shopId = textOf(body, "shop_id");
+        if (shopId.isEmpty() || !body.contains("message"))
+            return jsonReply(400, fail(QStringLiteral("need \"shop_id\" and \"message\"")));
+        const json& message = body["message"];
+        const QString text = message.is_string() ? QString::fromStdString(message.get<std::string>())
+                                                 : QString::fromStdString(message.dump());
+        ok["sent"] = m_hub->sendToShop(shopId, text);
+        return jsonReply(200, ok);
+    }
+    if (path == QStringLiteral("/control/token")) {
+        const QString shopId = textOf(body, "shop_id");
+        if (shopId.isEmpty() || !body.contains("exp") || !body["exp"].is_number_integer())
+            return jsonReply(400, fail(QStringLiteral("need \"shop_id\" and an integer \"exp\"")));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        ojson reply;
+        reply["token"] = m_signer->sign(shopId, m_state.ownerPhone(shopId), body["exp"].get<qint64>(), now)
+                             .toStdString();
+        return jsonReply(200, reply);
+    }
+    return jsonReply(404, fail(QStringLiteral("unknown control path")));
+}
+
+HttpReply DemoServer::logCollector(const HttpRequest& request)
+{
+    if (request.method != "POST")
+        return jsonReply(405, fail(QStringLiteral("허용되지 않는 요청입니다.")));
+    ojson fields = ojson::array();
+    for (const QByteArray& pair : request.body.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        const QString name = formDecode(eq < 0 ? pair : pair.left(eq));
+        const QString value = eq < 0 ? QString() : formDecode(pair.mid(eq + 1));
+        fields.push_back(ojson::array({name.toStdString(), value.toStdString()}));
+    }
+    ojson entry;
+    entry["fields"] = fields;
+    entry["raw"] = utf8(request.body).toStdString();
+    entry["content_type"] = utf8(request.header("content-type")).toStdString();
+    appendCapped(m_logs, entry);
+    ojson reply;
+    reply["result"] = true;
+    return jsonReply(200, reply);
+}
+
+HttpReply DemoServer::updateFeed(const HttpRequest& request) const
+{
+    if (request.method != "GET" && request.method != "HEAD")
+        return jsonReply(405, fail(QStringLiteral("use GET")));
+    QByteArray host = request.header("host");
+    if (host.isEmpty())
+        host = "127.0.0.1:" + QByteArray::number(m_httpPort);
+    const QByteArray base = "http://" + host + "/download/update/";
+    HttpReply reply;
+    reply.contentType = "application/rss+xml; charset=utf-8";
+    // The newest release is the running one, so a check finds nothing to install.
+    reply.body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+        "  <channel>\n"
+        "    <title>PunchlyPos2</title>\n"
+        "    <link>" + base + "appcast_PunchlyPos2.xml</link>\n"
+        "    <description>PunchlyPos2 releases</description>\n"
+        "    <language>ko</language>\n"
+        "    <item>\n"
+        "      <title>PunchlyPos2 2.0.0.0</title>\n"
+        "      <pubDate>Mon, 02 Dec 2024 09:00:00 +0900</pubDate>\n"
+        "      <description><![CDATA[<p>PunchlyPos2 2.0.0.0</p>]]></description>\n"
+        "      <enclosure url=\"" + base + "PunchlyPos2Setup_2.0.0.0.exe\" sparkle:version=\"2.0.0.0\" "
+        "sparkle:shortVersionString=\"2.0.0.0\" sparkle:os=\"windows\" length=\"0\" type=\"application/octet-stream\"/>\n"
+        "    </item>\n"
+        "    <item>\n"
+        "      <title>PunchlyPos2 1.9.0.0</title>\n"
+        "      <pubDate>Mon, 03 Jun 2024 09:00:00 +0900</pubDate>\n"
+        "      <enclosure url=\"" + base + "PunchlyPos2Setup_1.9.0.0.exe\" sparkle:version=\"1.9.0.0\" "
+        "sparkle:shortVersionString=\"1.9.0.0\" sparkle:os=\"windows\" length=\"0\" type=\"application/octet-stream\"/>\n"
+        "    </item>\n"
+        "  </channel>\n"
+        "</rss>\n";
+    return reply;
+}
+
+HttpReply DemoServer::statusPage() const
+{
+    QString page = QStringLiteral("<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\">"
+                                  "<title>punchly-demo-service</title></head><body>"
+                                  "<h1>punchly-demo-service</h1>");
+    page += QStringLiteral("<p>HTTPS %1, WSS %2, HTTP %3, SMS %4</p><table border=\"1\">"
+                           "<tr><th>id</th><th>name</th><th>owner</th><th>kind</th><th>members</th></tr>")
+                .arg(m_httpsPort).arg(m_wssPort).arg(m_httpPort).arg(m_options.smsCode.toHtmlEscaped());
+    const json& doc = m_state.document();
+    for (const auto& shop : doc["shops"]) {
+        const QString id = textOf(shop, "id");
+        int members = 0;
+        for (const auto& member : doc["members"])
+            members += textOf(member, "shop") == id ? 1 : 0;
+        page += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>")
+                    .arg(id.toHtmlEscaped(), textOf(shop, "name").toHtmlEscaped(),
+                         textOf(shop, "phone").toHtmlEscaped(),
+                         m_state.isPointShop(id) ? QStringLiteral("point") : QStringLiteral("stamp"))
+                    .arg(members);
+    }
+    page += QStringLiteral("</table><p>Journal: %1 requests, %2 WebSocket messages, %3 reports "
+                           "(<a href=\"/control/journal\">/control/journal</a>, "
+                           "<a href=\"/control/state\">/control/state</a>)</p></body></html>")
+                .arg(m_requests.size()).arg(m_ws.size()).arg(m_logs.size());
+    HttpReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = page.toUtf8();
+    return reply;
+}
+
+void DemoServer::persist()
+{
+    if (m_options.stateFile.isEmpty())
+        return;
+    QString error;
+    if (!m_state.saveFile(m_options.stateFile, &error))
+        std::fprintf(stderr, "punchly-demo-service: cannot write the state file: %s\n", qPrintable(error));
+}
+
+void DemoServer::resetAll()
+{
+    m_faults.clear();
+    m_requests = ojson::array();
+    m_ws = ojson::array();
+    m_logs = ojson::array();
+    m_hub->setRefuseShops(false);
+    m_state.restoreSeed();
+    persist();
+}
+
+} // namespace demo

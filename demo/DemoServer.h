@@ -1,0 +1,82 @@
+#pragma once
+// The whole demo service: the HTTPS listener (REST, GraphQL, admin page), the
+// WSS listener (shop and tablet WebSockets), and the plain HTTP listener (log
+// collector, update feed, status page and the control interface for tests).
+#include "DemoState.h"
+#include "HttpListener.h"
+#include "Jwt.h"
+#include "ServiceApi.h"
+#include "TabletHub.h"
+
+#include <QObject>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace demo {
+
+struct Options {
+    QString certFile;
+    QString keyFile;
+    int httpsPort = 0;
+    int wssPort = 0;
+    int httpPort = 0;
+    QString stateFile;   // empty: nothing kept across runs
+    QString dataDir;     // empty: the seed built into the program
+    QString smsCode = QStringLiteral("1234");
+    bool verbose = false;
+};
+
+class DemoServer : public QObject {
+public:
+    explicit DemoServer(QObject* parent = nullptr);
+    ~DemoServer() override;
+
+    bool start(const Options& options, QString* error);
+    quint16 httpsPort() const { return m_httpsPort; }
+    quint16 wssPort() const { return m_wssPort; }
+    quint16 httpPort() const { return m_httpPort; }
+    QByteArray readyLine() const;
+
+private:
+    struct Fault {
+        QString path;
+        int remaining = 1;
+        QString kind;
+        int status = 500;
+        QByteArray body;
+        int delayMs = 0;
+    };
+
+    void onHttps(const HttpRequest& request, const ReplyHandle& handle);
+    void onHttp(const HttpRequest& request, const ReplyHandle& handle);
+    std::optional<Fault> takeFault(const QString& path);
+    // Sends what `produce` makes, unless a fault for the path says otherwise.
+    void answer(const HttpRequest& request, const ReplyHandle& handle,
+                const std::function<HttpReply()>& produce);
+    HttpReply control(const HttpRequest& request);
+    HttpReply logCollector(const HttpRequest& request);
+    HttpReply updateFeed(const HttpRequest& request) const;
+    HttpReply statusPage() const;
+    void persist();
+    void resetAll();
+    void trace(const char* listener, const HttpRequest& request) const;
+    static void appendCapped(nlohmann::ordered_json& list, nlohmann::ordered_json entry);
+
+    Options m_options;
+    DemoState m_state;
+    std::unique_ptr<JwtSigner> m_signer;
+    std::unique_ptr<ServiceApi> m_api;
+    HttpListener* m_https = nullptr;
+    HttpListener* m_http = nullptr;
+    TabletHub* m_hub = nullptr;
+    quint16 m_httpsPort = 0;
+    quint16 m_wssPort = 0;
+    quint16 m_httpPort = 0;
+    std::deque<Fault> m_faults;
+    nlohmann::ordered_json m_requests = nlohmann::ordered_json::array();
+    nlohmann::ordered_json m_ws = nlohmann::ordered_json::array();
+    nlohmann::ordered_json m_logs = nlohmann::ordered_json::array();
+};
+
+} // namespace demo

@@ -1,0 +1,65 @@
+#pragma once
+// The WebSocket side of the service: shop programs connect to
+// "/ws/shop/?type=shop&token=..." and tablets of the same shop to
+// "/ws/tablet/?type=tablet&token=..."; what one side sends reaches the other.
+// The handshake is checked before the upgrade, so a bad token is refused
+// with an HTTP status instead of an opened-then-closed socket.
+#include "Jwt.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <functional>
+
+namespace demo {
+
+class DemoState;
+
+class TabletHub : public QObject {
+public:
+    // dir "in": from a shop program; "out": to a shop program.
+    using JournalFn = std::function<void(const char* dir, const QString& shopId, const QString& text)>;
+
+    TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal,
+              QObject* parent = nullptr);
+    ~TabletHub() override;
+
+    quint16 start(const QHostAddress& address, quint16 port, const QSslConfiguration& ssl,
+                  QString* error);
+    void setRefuseShops(bool refuse) { m_refuseShops = refuse; }
+    bool refusesShops() const { return m_refuseShops; }
+    // Aborts every shop connection; returns how many there were.
+    int dropShops();
+    // Sends `text` to the shop's program connections as its tablet would.
+    int sendToShop(const QString& shopId, const QString& text);
+    int shopConnections(const QString& shopId) const;
+
+private:
+    struct Peer {
+        QPointer<QWebSocket> socket;
+        QString shopId;
+        bool isShop = false;
+    };
+    enum class Role { None, Shop, Tablet };
+
+    void onEncrypted(QSslSocket* socket);
+    void checkHandshake(QSslSocket* socket);
+    void refuse(QSslSocket* socket, int status, const QString& msg);
+    void onUpgraded();
+    void onMessage(QWebSocket* socket, const QString& text);
+    Role roleOf(const QString& path, const QString& type) const;
+
+    const JwtSigner& m_signer;
+    const DemoState& m_state;
+    JournalFn m_journal;
+    QSslServer* m_server = nullptr;
+    QWebSocketServer* m_upgrader = nullptr;
+    QList<Peer> m_peers;
+    bool m_refuseShops = false;
+};
+
+} // namespace demo
