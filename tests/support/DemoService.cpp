@@ -71,9 +71,11 @@ size_t appendToString(char* data, size_t size, size_t count, void* target)
 
 } // namespace
 
-DemoService::DemoService()
+DemoService::DemoService() : DemoService(QStringList()) {}
+
+DemoService::DemoService(const QStringList& extraArguments)
 {
-    m_started = start();
+    m_started = start(extraArguments);
 }
 
 DemoService::~DemoService()
@@ -89,7 +91,7 @@ DemoService::~DemoService()
     }
 }
 
-bool DemoService::start()
+bool DemoService::start(const QStringList& extraArguments)
 {
     const CertFiles& certs = certFiles();
     if (!certs.ok) {
@@ -103,11 +105,13 @@ bool DemoService::start()
     // Never leave a service behind when the test process dies.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-    m_process->start(QStringLiteral(PUNCHLY_DEMO_SERVICE_PATH),
-                     {QStringLiteral("--cert"), certs.cert(), QStringLiteral("--key"), certs.key(),
-                      QStringLiteral("--https-port"), QStringLiteral("0"),
-                      QStringLiteral("--wss-port"), QStringLiteral("0"),
-                      QStringLiteral("--http-port"), QStringLiteral("0")});
+    const QStringList arguments =
+        QStringList{QStringLiteral("--cert"), certs.cert(), QStringLiteral("--key"), certs.key(),
+                    QStringLiteral("--https-port"), QStringLiteral("0"),
+                    QStringLiteral("--wss-port"), QStringLiteral("0"),
+                    QStringLiteral("--http-port"), QStringLiteral("0")}
+        + extraArguments;
+    m_process->start(QStringLiteral(PUNCHLY_DEMO_SERVICE_PATH), arguments);
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start the demo service: ") + m_process->errorString();
         return false;

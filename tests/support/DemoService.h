@@ -33,6 +33,9 @@ public:
     // for 127.0.0.1 and localhost, starts the service on free ports and waits
     // up to 10 s for its ready line. started() tells whether that worked.
     DemoService();
+    // The same with more command-line options for the service (for example
+    // "--state", FILE or "--sms-code", CODE).
+    explicit DemoService(const QStringList& extraArguments);
     // Stops the service.
     ~DemoService();
     DemoService(const DemoService&) = delete;
@@ -83,7 +86,7 @@ public:
     QString tokenFor(const QString& shopId);
 
 private:
-    bool start();
+    bool start(const QStringList& extraArguments);
 
     std::unique_ptr<QProcess> m_process;
     bool m_started = false;
