@@ -1,6 +1,7 @@
 #include "Views.h"
 
 #include "core/UWait.h"
+#include "signin/ULogin.h"
 
 TWaitView* TDefaultViewFactory::createWait()
 {
@@ -9,7 +10,7 @@ TWaitView* TDefaultViewFactory::createWait()
 
 TLoginView* TDefaultViewFactory::createLogin()
 {
-    return nullptr;
+    return new TFm_Login();
 }
 
 // The counter screens, the benefit-use screen and the notice are not part
