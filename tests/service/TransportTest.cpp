@@ -1,0 +1,305 @@
+// The four transports and QuerySend against the demo service.
+#include "ServiceTestEnv.h"
+
+#include "diagnostics/ReportSender.h"
+#include "service/JsonRead.h"
+#include "service/jwtParse.h"
+#include "service/requests.h"
+#include "service/transport.h"
+
+#include <QElapsedTimer>
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+struct TransportCase {
+    const char* name;
+    QString (*call)(const QString& url, const QString& body);
+    QString (*url)();
+    const char* path;
+    bool reports;
+    const char* reportStart;
+};
+
+const TransportCase kTransports[] = {
+    {"HTTPS_POST", HTTPS_POST, URL_SmsSend, "/shops/login_sms_send", true, "HTTPS_POST: err = "},
+    {"HTTPS_POST_NEW", HTTPS_POST_NEW, URL_Save, "/api/save", false, nullptr},
+    {"HTTPS_GET", [](const QString& url, const QString&) { return HTTPS_GET(url); },
+     [] { return URL_Auth(QStringLiteral("01011112222"), QStringLiteral("1234"), QStringLiteral("0")); },
+     "/v2/jauth/shop/auth", true, "HTTPS_GET: url = "},
+    {"HTTPS_GET_NEW", [](const QString& url, const QString&) { return HTTPS_GET_NEW(url); },
+     [] { return URL_PosInfo(QStringLiteral("01012345678"), QStringLiteral("1001")); }, "/member/pos_info", true,
+     "HTTPS_GET_NEW: url = "},
+};
+
+const QString kBody = QStringLiteral(R"({"phone":"010-1111-2222"})");
+
+} // namespace
+
+class Transport : public ServiceTest {};
+
+TEST_F(Transport, HangulGoesOutAsUtf8AndComesBackIntact)
+{
+    const QString memo = QStringLiteral("오트밀크 \"샷\" 추가 ☕");
+    const QString reply = POST_MemberMemo(QStringLiteral("70001"), memo);
+    ASSERT_TRUE(jsonread::flag(jsonread::parseObject(reply), "result")) << reply.toStdString();
+
+    const nlohmann::json sent = requestsTo(QStringLiteral("/shop/add_memo"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(q(sent[0]["body"]).toUtf8(), MemberMemoBody(QStringLiteral("70001"), memo).toUtf8());
+    EXPECT_EQ(sent[0]["headers"]["content-type"], "application/json");
+    EXPECT_EQ(q(sent[0]["headers"]["authorization"]), QStringLiteral("Bearer ") + TLoginInfo::Instance().Token);
+    EXPECT_EQ(sent[0]["headers"]["transfer-encoding"], "chunked");
+
+    // The service answers with the memo in its reply: the same characters come back.
+    const auto found = POST_FindMember(QStringLiteral("5678"));
+    ASSERT_TRUE(found);
+    bool seen = false;
+    for (const auto& edge : jsonread::member(*found, "edges"))
+        seen = seen || jsonread::text(jsonread::member(edge, "node"), "memo") == memo;
+    EXPECT_TRUE(seen);
+    // The log has the request and the reply, never the token.
+    EXPECT_EQ(logStartingWith(QStringLiteral("[HTTPS_POST_NEW] params : ")).value(0),
+              QStringLiteral("[HTTPS_POST_NEW] params : ") + MemberMemoBody(QStringLiteral("70001"), memo));
+    EXPECT_FALSE(log().join(QLatin1Char('\n')).contains(TLoginInfo::Instance().Token));
+}
+
+TEST_F(Transport, BearerOnlyOnTheNewTransportsAndContentTypeOnEveryRequest)
+{
+    TLoginInfo::Instance().Token.clear();
+    for (const TransportCase& t : kTransports)
+        t.call(t.url(), kBody);
+    for (const TransportCase& t : kTransports) {
+        const nlohmann::json sent = requestsTo(QLatin1String(t.path));
+        ASSERT_EQ(sent.size(), 1u) << t.name;
+        EXPECT_EQ(sent[0]["headers"]["content-type"], "application/json") << t.name;
+        const bool bearer = QByteArray(t.name).endsWith("_NEW");
+        // An empty token still goes as "Bearer " with nothing after it.
+        EXPECT_EQ(sent[0]["headers"].contains("authorization"), bearer) << t.name;
+        if (bearer)
+            EXPECT_EQ(q(sent[0]["headers"]["authorization"]).trimmed(), QStringLiteral("Bearer")) << t.name;
+    }
+}
+
+TEST_F(Transport, ServerErrorGivesEmptyTextErrLineAndOneReportExceptPostNew)
+{
+    for (const TransportCase& t : kTransports) {
+        freshStart();
+        svc().fault(QLatin1String(t.path), QStringLiteral("status"), 1, 500,
+                    QStringLiteral(R"({"result":false,"msg":"서버 오류"})"));
+        const QString url = t.url();
+        EXPECT_EQ(t.call(url, kBody), QString()) << t.name;
+        const QString tag = QLatin1Char('[') + QLatin1String(t.name) + QLatin1Char(']');
+        const QStringList errs = logStartingWith(tag + QStringLiteral(" err : "));
+        ASSERT_EQ(errs.size(), 1) << t.name;
+        EXPECT_TRUE(errs[0].contains(QStringLiteral("500"))) << errs[0].toStdString();
+        EXPECT_TRUE(logStartingWith(tag + QStringLiteral(" respon : ")).isEmpty()) << t.name;
+
+        const nlohmann::json sent = reports();
+        ASSERT_EQ(sent.size(), t.reports ? 1u : 0u) << t.name;
+        if (!t.reports)
+            continue;
+        const auto& fields = sent[0]["fields"];
+        EXPECT_EQ(fields[1][1], "info");
+        EXPECT_EQ(fields[2][1], "1001");
+        EXPECT_EQ(fields[5][1], "Exception");
+        const QString msg = q(fields[6][1]);
+        EXPECT_TRUE(msg.startsWith(QLatin1String(t.reportStart))) << msg.toStdString();
+        if (QByteArray(t.name) == "HTTPS_POST")
+            EXPECT_TRUE(msg.endsWith(QStringLiteral(", params = ") + kBody)) << msg.toStdString();
+        else
+            EXPECT_TRUE(msg.startsWith(QLatin1String(t.reportStart) + url + QStringLiteral(", err = ")))
+                << msg.toStdString();
+        EXPECT_EQ(logStartingWith(QStringLiteral("[SendLog] ")), QStringList{QStringLiteral("[SendLog] ") + msg});
+    }
+}
+
+TEST_F(Transport, EmptyReplyIsEmptyTextWithoutErrLineOrReport)
+{
+    for (const TransportCase& t : kTransports) {
+        freshStart();
+        svc().fault(QLatin1String(t.path), QStringLiteral("empty"));
+        EXPECT_EQ(t.call(t.url(), kBody), QString()) << t.name;
+        const QString tag = QLatin1Char('[') + QLatin1String(t.name) + QLatin1Char(']');
+        EXPECT_EQ(log().filter(tag + QStringLiteral(" respon : ")).size(), 1) << t.name;
+        EXPECT_TRUE(log().contains(tag + QStringLiteral(" respon : "))) << t.name;
+        EXPECT_TRUE(logStartingWith(tag + QStringLiteral(" err : ")).isEmpty()) << t.name;
+        EXPECT_EQ(reports().size(), 0u) << t.name;
+    }
+}
+
+TEST_F(Transport, SilentServerEndsAtTheReadTimeout)
+{
+    configure([](AppConfig& c) { c.httpsIoTimeoutMs = 700; });
+    svc().fault(QStringLiteral("/api/save"), QStringLiteral("hang"), 1, 500, {}, 30000);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(HTTPS_POST_NEW(URL_Save(), kBody), QString());
+    // Ended by our time-out, not by the service letting go after 30 s.
+    EXPECT_LT(timer.elapsed(), 20000);
+    const QStringList errs = logStartingWith(QStringLiteral("[HTTPS_POST_NEW] err : "));
+    ASSERT_EQ(errs.size(), 1);
+    EXPECT_TRUE(errs[0].contains(QStringLiteral("timed out"))) << errs[0].toStdString();
+}
+
+TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
+{
+    const QString url = URL_PosInfo(QStringLiteral("01012345678"), QStringLiteral("1001"));
+    configure([](AppConfig& c) { c.caFile.clear(); });
+    EXPECT_EQ(HTTPS_GET_NEW(url), QString());
+    EXPECT_EQ(logStartingWith(QStringLiteral("[HTTPS_GET_NEW] err : ")).size(), 1);
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_TRUE(requestsTo(QStringLiteral("/member/pos_info")).empty());
+
+    configure([](AppConfig&) {});
+    EXPECT_FALSE(HTTPS_GET_NEW(url).isEmpty());
+    EXPECT_EQ(requestsTo(QStringLiteral("/member/pos_info")).size(), 1u);
+}
+
+TEST_F(Transport, BusyPointerRestoredAfterEveryCall)
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    EXPECT_FALSE(HTTPS_GET_NEW(URL_PosInfo(QStringLiteral("01012345678"), QStringLiteral("1001"))).isEmpty());
+    svc().fault(QStringLiteral("/api/save"), QStringLiteral("status"), 1, 503);
+    EXPECT_EQ(HTTPS_POST_NEW(URL_Save(), kBody), QString());
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Transport, QuerySendRetriesOnceWhenTheFirstExchangeFails)
+{
+    svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 500);
+    const auto shop = POST_Shopinfo();
+    ASSERT_TRUE(shop);
+    EXPECT_TRUE(jsonread::has(*shop, "isPoint"));
+    EXPECT_EQ(log().filter(QStringLiteral("[QuerySend] err retry")).size(), 1);
+    EXPECT_EQ(requestsTo(QStringLiteral("/v2/gql")).size(), 2u);
+
+    svc().reset();
+    svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("empty"), 2);
+    EXPECT_FALSE(QuerySend(ShopInfoQueryBody(), QStringLiteral("shopMe")));
+    EXPECT_EQ(requestsTo(QStringLiteral("/v2/gql")).size(), 2u);
+    EXPECT_EQ(log().filter(QStringLiteral("[QuerySend] err retry")).size(), 2);
+    EXPECT_TRUE(logStartingWith(QStringLiteral("[QuerySend] err : ")).isEmpty());
+}
+
+TEST_F(Transport, QuerySendDigsOutTheResultOrTheFirstError)
+{
+    const struct {
+        const char* what;
+        const char* reply;
+        const char* root;
+        const char* expected;  // nullptr: none, with an err line
+    } cases[] = {
+        {"error object", R"({"errors":[{"message":"boom","path":["shopMe"]},{"message":"two"}],"data":null})", "shopMe",
+         R"({"message":"boom","path":["shopMe"]})"},
+        {"errors null", R"({"errors":null,"data":{"shopMe":{"isPoint":"A_1"}}})", "shopMe", R"({"isPoint":"A_1"})"},
+        {"data itself", R"({"data":{"shopMe":{"isPoint":"B"}}})", "", R"({"shopMe":{"isPoint":"B"}})"},
+        {"root in other case", R"({"Data":{"SHOPME":{"x":1}}})", "shopMe", R"({"x":1})"},
+        {"no data", R"({"result":true})", "shopMe", nullptr},
+        {"root missing", R"({"data":{"other":{}}})", "shopMe", nullptr},
+        {"root null", R"({"data":{"shopMe":null}})", "shopMe", nullptr},
+        {"errors not objects", R"({"errors":["x"],"data":null})", "shopMe", nullptr},
+        {"not JSON", R"({"data":)", "shopMe", nullptr},
+    };
+    for (const auto& c : cases) {
+        freshStart();
+        svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200, QString::fromUtf8(c.reply));
+        const auto result = QuerySend(ShopInfoQueryBody(), QString::fromUtf8(c.root));
+        const QStringList errs = logStartingWith(QStringLiteral("[QuerySend] err : "));
+        if (c.expected) {
+            ASSERT_TRUE(result) << c.what;
+            EXPECT_EQ(*result, nlohmann::json::parse(c.expected)) << c.what;
+            EXPECT_TRUE(errs.isEmpty()) << c.what;
+        } else {
+            EXPECT_FALSE(result) << c.what;
+            EXPECT_EQ(errs.size(), 1) << c.what;
+        }
+    }
+}
+
+TEST_F(Transport, GraphQLOperationsTreatAnErrorObjectAsNoResult)
+{
+    svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
+                QStringLiteral(R"({"errors":[{"message":"token expired"}],"data":null})"));
+    EXPECT_FALSE(POST_Shopinfo());
+    EXPECT_TRUE(log().contains(QStringLiteral("[POST_Shopinfo]")));
+
+    // Nothing found is a result: the object with an empty edges array.
+    const auto none = POST_FindMember(QStringLiteral("0000"));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(jsonread::member(*none, "edges").empty());
+    const auto notice = POST_Notice();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(jsonread::member(*notice, "edges").empty());
+}
+
+TEST_F(Transport, RestOperationsSendTheirBodyToTheirEndpoint)
+{
+    TCustomerInfo c;
+    c.phone = QStringLiteral("01012345678");
+    c.count = QStringLiteral("1");
+    c.staff = QStringLiteral("김민지");
+    c.option = QStringLiteral("아메리카노");
+    c.price = QStringLiteral("4500");
+    const struct {
+        const char* tag;
+        std::function<QString()> call;
+        const char* path;
+        QString body;
+    } cases[] = {
+        {"[POST_Save]", [&] { return POST_Save(c); }, "/api/save", SaveBody(c)},
+        {"[POST_StampUse]", [&] { return POST_StampUse(c); }, "/shop_card/stamp_use", StampUseBody(c)},
+        {"[POST_StampBenefitList]", [&] { return POST_StampBenefitList(c.phone); }, "/open/member/card/benefit",
+         StampBenefitListBody(QStringLiteral("1001"), c.phone)},
+        {"[POST_MemberPoint]", [&] { return POST_MemberPoint(c.phone); }, "/member/card/current",
+         MemberPointBody(QStringLiteral("1001"), c.phone)},
+        {"[POST_Log]", [&] { return POST_Log(QString()); }, "/shop_card/log", CardLogBody(QString())},
+    };
+    for (const auto& tc : cases) {
+        const QString reply = tc.call();
+        EXPECT_TRUE(jsonread::flag(jsonread::parseObject(reply), "result")) << tc.tag << reply.toStdString();
+        const nlohmann::json sent = requestsTo(QLatin1String(tc.path));
+        ASSERT_FALSE(sent.empty()) << tc.tag;
+        EXPECT_EQ(q(sent.back()["body"]), tc.body) << tc.tag;
+        EXPECT_TRUE(log().contains(QLatin1String(tc.tag))) << tc.tag;
+    }
+    // The whole-shop save log has the member-less shape.
+    const nlohmann::json all = jsonread::parseObject(POST_Log(QString()));
+    ASSERT_FALSE(jsonread::member(all, "list").empty());
+    EXPECT_TRUE(jsonread::has(jsonread::member(all, "list")[0], "save_time"));
+}
+
+TEST_F(Transport, TokenRefreshIsSilent)
+{
+    const QString old = svc().mintToken(QStringLiteral("1001"), QDateTime::currentSecsSinceEpoch() + 86400);
+    const QString renewed = JwtRefresh(old, URL_Refresh());
+    EXPECT_FALSE(renewed.isEmpty());
+    EXPECT_NE(renewed, old);
+    EXPECT_EQ(JwtGetString(renewed, QStringLiteral("id")), QStringLiteral("1001"));
+    EXPECT_TRUE(JwtIsValid(renewed, 100));
+    const nlohmann::json sent = requestsTo(QStringLiteral("/v2/jauth/refresh"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["method"], "GET");
+    EXPECT_EQ(q(sent[0]["headers"]["authorization"]), QStringLiteral("Bearer ") + old);
+
+    // Refused, false, empty or unreachable: the empty text, and still no trace.
+    EXPECT_EQ(JwtRefresh(QStringLiteral("no-dot-at-all"), URL_Refresh()), QString());
+    svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("status"), 1, 200,
+                QStringLiteral(R"({"result":false})"));
+    EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
+    svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("empty"));
+    EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
+    configure([](AppConfig& c) { c.caFile.clear(); });
+    EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
+    EXPECT_TRUE(log().isEmpty()) << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(reports().size(), 0u);
+}
