@@ -355,7 +355,7 @@ HttpReply DemoServer::logCollector(const HttpRequest& request)
 
 HttpReply DemoServer::updateFeed(const HttpRequest& request) const
 {
-    if (request.method != "GET" && request.method != "HEAD")
+    if (request.method != "GET")
         return jsonReply(405, fail(QStringLiteral("use GET")));
     QByteArray host = request.header("host");
     if (host.isEmpty())

@@ -3,6 +3,7 @@
 #include "DemoState.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -10,6 +11,7 @@ namespace demo {
 
 namespace {
 constexpr qsizetype kMaxHandshake = 16 * 1024;
+constexpr int kHandshakeTimeoutMs = 10000;
 }
 
 TabletHub::TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal,
@@ -56,6 +58,11 @@ void TabletHub::onEncrypted(QSslSocket* socket)
 {
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { checkHandshake(socket); });
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    // A client that never completes its request does not keep the socket.
+    QTimer::singleShot(kHandshakeTimeoutMs, socket, [socket] {
+        if (!socket->property("upgraded").toBool())
+            socket->abort();
+    });
     if (socket->bytesAvailable() > 0)
         checkHandshake(socket);
 }
@@ -120,6 +127,7 @@ void TabletHub::checkHandshake(QSslSocket* socket)
     }
     disconnect(socket, nullptr, this, nullptr);
     disconnect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    socket->setProperty("upgraded", true);
     m_upgrader->handleConnection(socket);
 }
 
