@@ -2,8 +2,7 @@
 // before signing in, what a sign-in loads and writes, every failure message,
 // and when the screen signs in by itself.
 #include "LoginTestHelpers.h"
-#include "support/DemoService.h"
-#include "support/TestSupport.h"
+#include "service/transport.h"
 
 #include "diagnostics/Clock.h"
 
@@ -14,28 +13,16 @@
 #include <memory>
 
 using namespace logintest;
-using testsupport::DemoService;
 
 namespace {
 
-const QString kNetworkMessage = QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.");
+const QString kNetworkMessage = kNetworkErrorMessage;
 
-class LoginScreen : public ::testing::Test {
+class LoginScreen : public DemoBackedTest {
 protected:
-    static void SetUpTestSuite() { s_service = new DemoService(); }
-    static void TearDownTestSuite()
-    {
-        delete s_service;
-        s_service = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_service->started()) << s_service->startError().toStdString();
-        s_service->reset();
-        AppConfig config = appConfig();
-        s_service->applyTo(config);
-        installAppConfig(config);
+        DemoBackedTest::SetUp();
         LoginInfo().Admin = true; // what a first start reads from setting.ini
         form = std::make_unique<TFm_Login>();
         okSpy = std::make_unique<QSignalSpy>(form.get(), &TLoginView::OnOKLogin);
@@ -49,7 +36,6 @@ protected:
         form.reset();
     }
 
-    DemoService& service() { return *s_service; }
     testsupport::RecordingPresenter& messages() { return testsupport::presenter(); }
     QStringList requests() { return requestLines(service().journal()); }
 
@@ -63,14 +49,10 @@ protected:
     // Shows the screen with automatic sign-in off.
     void showScreen() { ASSERT_TRUE(showActive(*form)); }
 
-    static DemoService* s_service;
-    testsupport::TempDataDir dir;
     std::unique_ptr<TFm_Login> form;
     std::unique_ptr<QSignalSpy> okSpy;
     std::unique_ptr<QSignalSpy> backSpy;
 };
-
-DemoService* LoginScreen::s_service = nullptr;
 
 // ---- Keypad and entries -------------------------------------------------------
 
