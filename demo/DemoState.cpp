@@ -53,13 +53,13 @@ QString now()
 }
 
 // A positive whole number of at most 9 digits, else -1.
-int positiveCount(const QString& text)
+qint64 positiveCount(const QString& text)
 {
     bool ok = false;
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > 9)
         return -1;
-    const int value = trimmed.toInt(&ok);
+    const qint64 value = trimmed.toLongLong(&ok);
     return ok && value > 0 ? value : -1;
 }
 
@@ -275,18 +275,18 @@ json* DemoState::currentCard(json& member, const json& shop, bool create)
     return &memberCards.back();
 }
 
-int DemoState::currentBalance(const json& member, const json& shop) const
+qint64 DemoState::currentBalance(const json& member, const json& shop) const
 {
     if (q(shop.value("isPoint", json())) == QStringLiteral("A_1"))
-        return member.value("points", 0);
+        return member.value("points", qint64(0));
     auto* self = const_cast<DemoState*>(this);
     json copy = member;
     const json* card = self->currentCard(copy, shop, false);
-    return card ? card->value("count", 0) : 0;
+    return card ? card->value("count", qint64(0)) : 0;
 }
 
 void DemoState::record(json& shop, json& member, const QString& login, const QString& staff,
-                       const QString& memo, const QString& content, int signedAmount)
+                       const QString& memo, const QString& content, qint64 signedAmount)
 {
     const QString time = now();
     const QString amount = signedAmount > 0 ? QStringLiteral("+%1").arg(signedAmount)
@@ -356,7 +356,7 @@ ojson DemoState::save(const QString& shopId, const QString& login, const json& b
     const QString phone = digitsOnly(textOf(body, "phone"));
     if (phone.size() < 10 || phone.size() > 11)
         return refusal(QStringLiteral("휴대폰 번호를 정확히 입력하세요."));
-    const int count = positiveCount(textOf(body, "point"));
+    const qint64 count = positiveCount(textOf(body, "point"));
     if (count < 0)
         return refusal(QStringLiteral("적립할 수를 정확히 입력하세요."));
     const bool pointShop = isPointShop(shopId);
@@ -379,12 +379,12 @@ ojson DemoState::save(const QString& shopId, const QString& login, const json& b
         }
     }
     if (pointShop) {
-        m["points"] = m.value("points", 0) + count;
+        m["points"] = m.value("points", qint64(0)) + count;
     } else {
         json* card = currentCard(m, *shopDoc, true);
-        (*card)["count"] = card->value("count", 0) + count;
+        (*card)["count"] = card->value("count", qint64(0)) + count;
     }
-    m["totalSave"] = m.value("totalSave", 0) + count;
+    m["totalSave"] = m.value("totalSave", qint64(0)) + count;
     record(*shopDoc, m, login, textOf(body, "staff"), textOf(body, "memo"),
            QStringLiteral("적립"), count);
     return success(QStringLiteral("적립되었습니다."));
@@ -397,13 +397,13 @@ ojson DemoState::pointUse(const QString& shopId, const QString& login, const jso
         return refusal(kNoShop);
     if (!isPointShop(shopId))
         return refusal(QStringLiteral("포인트 적립 매장이 아닙니다."));
-    const int count = positiveCount(textOf(body, "point"));
+    const qint64 count = positiveCount(textOf(body, "point"));
     if (count < 0)
         return refusal(QStringLiteral("사용할 포인트를 정확히 입력하세요."));
     json* m = member(shopId, digitsOnly(textOf(body, "member_phone")));
     if (!m)
         return refusal(kNoMember);
-    const int balance = m->value("points", 0);
+    const qint64 balance = m->value("points", qint64(0));
     if (count > balance)
         return refusal(QStringLiteral("보유 포인트가 부족합니다. (보유 포인트: %1P)").arg(balance));
     (*m)["points"] = balance - count;
@@ -419,14 +419,14 @@ ojson DemoState::stampUse(const QString& shopId, const QString& login, const jso
         return refusal(kNoShop);
     if (isPointShop(shopId))
         return refusal(QStringLiteral("스탬프 적립 매장이 아닙니다."));
-    const int count = positiveCount(textOf(body, "point"));
+    const qint64 count = positiveCount(textOf(body, "point"));
     if (count < 0)
         return refusal(QStringLiteral("차감할 스탬프 수를 정확히 입력하세요."));
     json* m = member(shopId, digitsOnly(textOf(body, "member_phone")));
     if (!m)
         return refusal(kNoMember);
     json* card = currentCard(*m, *shopDoc, false);
-    const int balance = card ? card->value("count", 0) : 0;
+    const qint64 balance = card ? card->value("count", qint64(0)) : 0;
     if (count > balance)
         return refusal(QStringLiteral("차감할 스탬프가 부족합니다. (보유 스탬프: %1개)").arg(balance));
     (*card)["count"] = balance - count;
@@ -450,9 +450,9 @@ ojson DemoState::benefitList(const QString& shopId, const json& body) const
         for (const auto& card : shopDoc->value("cards", json::array())) {
             if (q(card["cards_id"]) != q(memberCard["cards_id"]))
                 continue;
-            const int stamps = memberCard.value("count", 0);
+            const qint64 stamps = memberCard.value("count", qint64(0));
             for (const auto& benefit : card.value("benefits", json::array())) {
-                const int cost = benefit.value("count", 0);
+                const qint64 cost = benefit.value("count", qint64(0));
                 if (cost <= 0 || stamps < cost)
                     continue;
                 ojson item;
@@ -477,7 +477,7 @@ ojson DemoState::useBenefit(const QString& shopId, const QString& login, const j
     json* m = member(shopId, digitsOnly(textOf(body, "phone")));
     if (!m)
         return refusal(kNoMember);
-    const int count = positiveCount(textOf(body, "count"));
+    const qint64 count = positiveCount(textOf(body, "count"));
     if (count < 0)
         return refusal(QStringLiteral("사용할 스탬프 수를 정확히 입력하세요."));
     const QString cardNo = textOf(body, "card_no");
@@ -489,7 +489,7 @@ ojson DemoState::useBenefit(const QString& shopId, const QString& login, const j
     }
     if (!card)
         return refusal(QStringLiteral("스탬프 카드 정보가 없습니다."));
-    const int balance = card->value("count", 0);
+    const qint64 balance = card->value("count", qint64(0));
     if (count > balance)
         return refusal(QStringLiteral("스탬프가 부족하여 혜택을 사용할 수 없습니다. (보유 스탬프: %1개)").arg(balance));
     (*card)["count"] = balance - count;
@@ -631,20 +631,20 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
         json lastCard = nullptr;
         bool isBenefit = false;
         if (pointShop) {
-            if (m.value("totalSave", 0) > 0 || m.value("points", 0) > 0)
-                lastCard = {{"count", m.value("points", 0)}, {"card", {{"count", 0}}}};
+            if (m.value("totalSave", qint64(0)) > 0 || m.value("points", qint64(0)) > 0)
+                lastCard = {{"count", m.value("points", qint64(0))}, {"card", {{"count", 0}}}};
         } else {
             json copy = m;
             const json* card = const_cast<DemoState*>(this)->currentCard(copy, *shopDoc, false);
             if (card && !cards.empty())
-                lastCard = {{"count", card->value("count", 0)},
-                            {"card", {{"count", cards[0].value("count", 0)}}}};
+                lastCard = {{"count", card->value("count", qint64(0))},
+                            {"card", {{"count", cards[0].value("count", qint64(0))}}}};
             const ojson benefits = benefitList(shopId, {{"shop", s(shopId)}, {"phone", m["phone"]}});
             isBenefit = benefits.value("list", ojson::array()).size() > 0;
         }
         node["isBenefit"] = isBenefit;
         node["lastCard"] = lastCard;
-        node["totalSave"] = s(QString::number(m.value("totalSave", 0)));
+        node["totalSave"] = s(QString::number(m.value("totalSave", qint64(0))));
         node["memo"] = s(q(m.value("memo", json(""))));
         json levelName = nullptr;
         const QString levelPk = q(m.value("level", json()));

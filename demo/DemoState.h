@@ -60,9 +60,9 @@ private:
     const json* memberById(const QString& shopId, const QString& dbid) const;
     json& newMember(const QString& shopId, const QString& phoneDigits);
     json* currentCard(json& member, const json& shop, bool create);
-    int currentBalance(const json& member, const json& shop) const;
+    qint64 currentBalance(const json& member, const json& shop) const;
     void record(json& shop, json& member, const QString& login, const QString& staff,
-                const QString& memo, const QString& content, int signedAmount);
+                const QString& memo, const QString& content, qint64 signedAmount);
     QString nextId();
 
     json m_doc;

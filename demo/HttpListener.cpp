@@ -85,6 +85,8 @@ quint16 HttpListener::start(const QHostAddress& address, quint16 port,
     if (ssl) {
         auto* sslServer = new QSslServer(this);
         sslServer->setSslConfiguration(*ssl);
+        // A burst of clients on a busy machine may wait a while for its TLS turn.
+        sslServer->setHandshakeTimeout(30000);
         server = sslServer;
     } else {
         server = new QTcpServer(this);

@@ -12,6 +12,8 @@ namespace demo {
 namespace {
 constexpr qsizetype kMaxHandshake = 16 * 1024;
 constexpr int kHandshakeTimeoutMs = 10000;
+// A burst of clients on a busy machine may wait a while for its TLS turn.
+constexpr int kTlsHandshakeTimeoutMs = 30000;
 }
 
 TabletHub::TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal,
@@ -38,6 +40,7 @@ quint16 TabletHub::start(const QHostAddress& address, quint16 port, const QSslCo
 {
     m_server = new QSslServer(this);
     m_server->setSslConfiguration(ssl);
+    m_server->setHandshakeTimeout(kTlsHandshakeTimeoutMs);
     m_server->setListenBacklogSize(1024);
     m_server->setMaxPendingConnections(1024);
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {

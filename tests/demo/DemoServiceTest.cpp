@@ -318,7 +318,7 @@ TEST_F(DemoServiceTest, SavesAndUsesChangeBalancesHistoriesAndTheSaveLog)
     EXPECT_NE(overdraw.value("msg", std::string()).find("부족"), std::string::npos);
     EXPECT_EQ(balance(pointToken, point, "01012345678"), "1575");
 
-    for (const char* badCount : {"0", "-3", "abc", ""}) {
+    for (const char* badCount : {"0", "-3", "abc", "", "1.5", "9999999999"}) {
         json bad = save;
         bad["point"] = badCount;
         EXPECT_EQ(call(QStringLiteral("/api/save"), stampToken, bad)["result"], false) << badCount;
