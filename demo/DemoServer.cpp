@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTimer>
@@ -138,11 +139,14 @@ void DemoServer::appendCapped(ojson& list, ojson entry)
 
 void DemoServer::trace(const char* listener, const HttpRequest& request) const
 {
-    if (m_options.verbose) {
-        std::fprintf(stderr, "[%s] %s %s%s%s\n", listener, request.method.constData(),
-                     qPrintable(request.path), request.rawQuery.isEmpty() ? "" : "?",
-                     request.rawQuery.constData());
-    }
+    if (!m_options.verbose)
+        return;
+    // Tokens in addresses stay out of the console.
+    static const QRegularExpression token(QStringLiteral("(^|&)token=[^&]*"));
+    const QString query = QString::fromLatin1(request.rawQuery)
+                              .replace(token, QStringLiteral("\\1token=<hidden>"));
+    std::fprintf(stderr, "[%s] %s %s%s%s\n", listener, request.method.constData(),
+                 qPrintable(request.path), query.isEmpty() ? "" : "?", qPrintable(query));
 }
 
 void DemoServer::onHttps(const HttpRequest& request, const ReplyHandle& handle)

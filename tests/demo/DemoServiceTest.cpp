@@ -125,8 +125,9 @@ TEST_F(DemoServiceTest, SignInWithSmsCodeGivesAYearLongTokenForTheShop)
                                                json{{"phone", c.phone}}.dump());
         const json body = parse(reply.body);
         EXPECT_EQ(body["result"], c.accepted) << c.path << " " << c.phone;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_FALSE(body.value("msg", std::string()).empty());
+        }
     }
 
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -172,10 +173,11 @@ TEST_F(DemoServiceTest, BearerEndpointsRefuseBadTokensWith401AndJson)
                                                    R"({"query":"{shopMe{isPoint}}"})", headers);
             EXPECT_EQ(reply.status, 401) << path << " token " << token.toStdString();
             const json body = parse(reply.body);
-            if (QLatin1String(path) == QLatin1String("/v2/gql"))
+            if (QLatin1String(path) == QLatin1String("/v2/gql")) {
                 EXPECT_TRUE(body.contains("errors")) << reply.body;
-            else
+            } else {
                 EXPECT_EQ(body["result"], false) << path << " " << reply.body;
+            }
         }
         const HttpResult get = service.https(
             kGet, QStringLiteral("/member/pos_info?phone=01012345678&id=1001"), {}, headers);
@@ -415,10 +417,13 @@ TEST_F(DemoServiceTest, FaultsApplyToTheNamedPathForCountRequests)
     EXPECT_EQ(service.bearer(kPost, QStringLiteral("/v2/gql"), stampToken,
                              R"({"query":"{shopMe{isPoint}}"})").body, R"({"result":)");
 
-    service.fault(path, QStringLiteral("delay"), 1, 500, {}, 300);
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    // A delayed answer misses a client that gives up early, and reaches one that waits.
+    const QStringList auth = {QStringLiteral("Authorization: Bearer ") + stampToken};
+    service.fault(path, QStringLiteral("delay"), 1, 500, {}, 3000);
+    EXPECT_FALSE(testsupport::httpCall(kPost, service.serviceUrl() + path, body, auth,
+                                       service.caFile(), false, 1000).ok);
+    service.fault(path, QStringLiteral("delay"), 1, 500, {}, 200);
     const HttpResult delayed = service.bearer(kPost, path, stampToken, body);
-    EXPECT_GE(QDateTime::currentMSecsSinceEpoch() - started, 250);
     EXPECT_EQ(parse(delayed.body)["current2"], "12");
 
     service.fault(path, QStringLiteral("hang"), 1, 500, {}, 300);
