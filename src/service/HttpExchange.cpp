@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <memory>
@@ -125,6 +127,58 @@ QByteArray trustBundle(CURL* curl, const QString& extraCaFile, bool* systemFound
     return bundle;
 }
 
+// Loading the system bundle costs more than the whole exchange with a local
+// server, so with OpenSSL underneath libcurl one verification store is built
+// once (per extra CA file) and handed to every connection.
+bool curlUsesOpenSsl3()
+{
+    static const bool yes = [] {
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        return info && info->ssl_version && QByteArray(info->ssl_version).startsWith("OpenSSL/3")
+            && OPENSSL_VERSION_MAJOR == 3;
+    }();
+    return yes;
+}
+
+struct StoreDeleter {
+    void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+};
+using StorePtr = std::unique_ptr<X509_STORE, StoreDeleter>;
+
+// The shared store with a reference for the caller; nullptr when it cannot
+// be built (then libcurl's own loading is used).
+StorePtr sharedTrustStore(CURL* curl, const QString& extraCaFile)
+{
+    static std::mutex mutex;
+    static bool built = false;
+    static QString builtFor;
+    static StorePtr store;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!built || builtFor != extraCaFile) {
+        built = true;
+        builtFor = extraCaFile;
+        store.reset(X509_STORE_new());
+        bool loaded = false;
+        char* systemPath = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath)
+            loaded = X509_STORE_load_file(store.get(), systemPath) == 1;
+        if (!extraCaFile.isEmpty())
+            X509_STORE_load_file(store.get(), QFile::encodeName(extraCaFile).constData());
+        if (!loaded)
+            store.reset();  // no system bundle here: let libcurl find the system's trust
+    }
+    if (!store)
+        return nullptr;
+    X509_STORE_up_ref(store.get());
+    return StorePtr(store.get());
+}
+
+CURLcode useSharedStore(CURL*, void* sslContext, void* store)
+{
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+    return CURLE_OK;
+}
+
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
@@ -171,7 +225,13 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
     curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     const QString caFile = appConfig().caFile;
     QByteArray bundle;
-    if (!caFile.isEmpty()) {
+    StorePtr store = curlUsesOpenSsl3() ? sharedTrustStore(c, caFile) : nullptr;
+    if (store && curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, useSharedStore) == CURLE_OK) {
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, store.get());
+        // Nothing for libcurl to load itself: the callback brings the store.
+        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    } else if (!caFile.isEmpty()) {
         bool systemFound = false;
         bundle = trustBundle(c, caFile, &systemFound);
         if (!bundle.isEmpty()) {
