@@ -98,8 +98,8 @@ void caretToEnd(QLineEdit* edit)
     edit->setCursorPosition(int(edit->text().size()));
 }
 
-// Reading a shop member's text as a JSON object: an option field that the
-// service sends as null carries no options.
+// The shop's option text holds no options: empty, or a JSON null (which
+// reads as the text "null" and is no object to parse).
 bool isNoText(const QString& text)
 {
     return text.isEmpty() || text == QStringLiteral("null");
@@ -273,8 +273,11 @@ void TFm_Login::FormShow()
 
 void TFm_Login::closeEvent(QCloseEvent* event)
 {
-    // The screen lives until the program ends: closing only leaves it.
+    // The screen lives until the program ends: closing only leaves it. A
+    // hidden screen has already been left.
     event->ignore();
+    if (!isVisible())
+        return;
     WriteLog(QStringLiteral("[TFm_Login.FormClose]"));
     btn_exitClick();
 }
@@ -413,14 +416,14 @@ void TFm_Login::startAutoLoginTimer()
 void TFm_Login::UpdateCheck()
 {
     WriteLog(QStringLiteral("[TFm_Login.UpdateCheck]"));
-    if (!appupdate) {
+    if (!appupdate)
         appupdate = new TAppUpdate(this);
-        connect(appupdate, &TAppUpdate::OnChange, this, &TFm_Login::UpdateOnChange);
-    }
-    if (appupdate->init(QStringLiteral("PunchlyPos2"), GetProductVersion(), appConfig().updateFeed))
+    if (appupdate->init(QStringLiteral("PunchlyPos2"), GetProductVersion(), appConfig().updateFeed)) {
+        connect(appupdate, &TAppUpdate::OnChange, this, &TFm_Login::UpdateOnChange, Qt::UniqueConnection);
         appupdate->CheckAndInstall();
-    else
+    } else {
         startAutoLoginTimer();
+    }
 }
 
 void TFm_Login::UpdateOnChange(QObject* Sender)

@@ -5,6 +5,7 @@
 #include "service/transport.h"
 
 #include "diagnostics/Clock.h"
+#include "update/appupdate.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -474,6 +475,44 @@ TEST_F(AutoLogin, AShopThatCannotBeReadKeepsTheScreenAndATryLaterLoadsCleanLists
     ASSERT_TRUE(testsupport::waitFor([&] { return okSpy->count() == 1; }, 5000));
     EXPECT_EQ(LoginInfo().LevelList, (QStringList{"11#PUNCH#일반#PUNCH#1", "12#PUNCH#VIP#PUNCH#2"}));
     EXPECT_EQ(LoginInfo().OptionList, (QStringList{"매장", "포장", "배달", "직접입력"}));
+}
+
+TEST_F(AutoLogin, AnOfferedUpdateHoldsTheAutomaticSignInUntilItIsDeclined)
+{
+    struct Case {
+        const char* feedEnd; // how the stand-in update library answers
+        bool signsIn;
+        QStringList outcomes;
+    } cases[] = {
+        {"/found", false, {"cbFound"}},
+        {"/found-then-cancel", true, {"cbFound", "cbCancelled"}},
+        {"/notfound", true, {"cbNotFound"}},
+        {"/error", true, {"cbError"}},
+    };
+    storeSignIn(service().tokenFor(QStringLiteral("1001")), service().smsCode());
+    form->appupdate = new TAppUpdate(QStringLiteral(FAKE_UPDATE_LIBRARY), form.get());
+    ASSERT_TRUE(form->appupdate->loaded());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feedEnd);
+        okSpy->clear();
+        const int logStart = int(dir.logMessages().size());
+        AppConfig config = appConfig();
+        config.updateFeed = service().logUrl() + QString::fromUtf8(c.feedEnd);
+        installAppConfig(config);
+        showScreen();
+        if (c.signsIn)
+            EXPECT_TRUE(testsupport::waitFor([&] { return okSpy->count() == 1; }, 5000));
+        else
+            settle();
+        EXPECT_EQ(okSpy->count(), c.signsIn ? 1 : 0);
+        QStringList outcomes;
+        for (const QString& line : dir.logMessages().mid(logStart)) {
+            if (line.startsWith(QStringLiteral("[WinSparkle] UpdateOnChange = ")))
+                outcomes << line.section(QStringLiteral(" = "), 1);
+        }
+        EXPECT_EQ(outcomes, c.outcomes);
+        form->hide();
+    }
 }
 
 } // namespace
