@@ -152,25 +152,31 @@ StorePtr sharedTrustStore(CURL* curl, const QString& extraCaFile)
     static std::mutex mutex;
     static bool built = false;
     static QString builtFor;
-    static StorePtr store;
+    // Kept to the end of the process: freeing it after OpenSSL's own exit
+    // clean-up would crash.
+    static X509_STORE* store = nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     if (!built || builtFor != extraCaFile) {
         built = true;
         builtFor = extraCaFile;
-        store.reset(X509_STORE_new());
+        X509_STORE_free(store);  // calls in flight hold their own reference
+        store = X509_STORE_new();
         bool loaded = false;
         char* systemPath = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath)
-            loaded = X509_STORE_load_file(store.get(), systemPath) == 1;
-        if (!extraCaFile.isEmpty())
-            X509_STORE_load_file(store.get(), QFile::encodeName(extraCaFile).constData());
-        if (!loaded)
-            store.reset();  // no system bundle here: let libcurl find the system's trust
+        if (store && curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath)
+            loaded = X509_STORE_load_file(store, systemPath) == 1;
+        if (loaded && !extraCaFile.isEmpty())
+            X509_STORE_load_file(store, QFile::encodeName(extraCaFile).constData());
+        if (!loaded) {
+            // No system bundle here: libcurl finds the system's trust itself.
+            X509_STORE_free(store);
+            store = nullptr;
+        }
     }
     if (!store)
         return nullptr;
-    X509_STORE_up_ref(store.get());
-    return StorePtr(store.get());
+    X509_STORE_up_ref(store);
+    return StorePtr(store);
 }
 
 CURLcode useSharedStore(CURL*, void* sslContext, void* store)
@@ -229,8 +235,8 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
     if (store && curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, useSharedStore) == CURLE_OK) {
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, store.get());
         // Nothing for libcurl to load itself: the callback brings the store.
-        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(c, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+        curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     } else if (!caFile.isEmpty()) {
         bool systemFound = false;
         bundle = trustBundle(c, caFile, &systemFound);

@@ -160,6 +160,11 @@ TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
     configure([](AppConfig&) {});
     EXPECT_FALSE(HTTPS_GET_NEW(url).isEmpty());
     EXPECT_EQ(requestsTo(QStringLiteral("/member/pos_info")).size(), 1u);
+
+    // Trust follows the configuration: without the CA file it is refused again.
+    configure([](AppConfig& c) { c.caFile.clear(); });
+    EXPECT_EQ(HTTPS_GET_NEW(url), QString());
+    EXPECT_EQ(requestsTo(QStringLiteral("/member/pos_info")).size(), 1u);
 }
 
 TEST_F(Transport, BusyPointerRestoredAfterEveryCall)
