@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString GetProductVersion()
 {
@@ -101,5 +102,24 @@ QString RedactTokenInUrl(const QString& text)
         out.replace(start, end - start, redacted);
         pos = out.indexOf(marker, start + redacted.size(), Qt::CaseInsensitive);
     }
+    return out;
+}
+
+QString RedactTokenMembers(const QString& json)
+{
+    static const QRegularExpression member(QStringLiteral("(\"token\"\\s*:\\s*\")((?:[^\"\\\\]|\\\\.)*)(\")"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!json.contains(QStringLiteral("token"), Qt::CaseInsensitive))
+        return json;
+    QString out;
+    qsizetype last = 0;
+    auto it = member.globalMatch(json);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(json).mid(last, m.capturedStart(2) - last);
+        out += RedactSecret(m.captured(2));
+        last = m.capturedEnd(2);
+    }
+    out += QStringView(json).mid(last);
     return out;
 }

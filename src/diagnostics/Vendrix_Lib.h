@@ -26,3 +26,5 @@ int DeleteOldFiles(const QString& folder, int days, const QString& mask);
 QString RedactSecret(const QString& secret);
 // `text` with the value after every "token=" redacted.
 QString RedactTokenInUrl(const QString& text);
+// `json` text with the value of every "token" member redacted (any letter case).
+QString RedactTokenMembers(const QString& json);

@@ -8,6 +8,7 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/ReportSender.h"
+#include "diagnostics/Vendrix_Lib.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -80,7 +81,8 @@ QString call(const TransportKind& kind, const QString& url, const QString& body)
     }
     if (reply.ok) {
         const QString text = QString::fromUtf8(reply.body);
-        WriteLog(tag + QStringLiteral(" respon : ") + text);
+        // The sign-in and refresh replies carry the access token; the log keeps a redacted form.
+        WriteLog(tag + QStringLiteral(" respon : ") + RedactTokenMembers(text));
         return text;
     }
 

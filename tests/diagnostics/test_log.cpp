@@ -165,6 +165,9 @@ TEST(SmallHelpers, InArrayRedactionAndVersion)
     EXPECT_FALSE(redacted.contains(QStringLiteral("eyJhbGciOiJIUzI1NiJ9"))) << redacted.toStdString();
     EXPECT_TRUE(redacted.endsWith(QStringLiteral("SECRET)")));
     EXPECT_EQ(RedactSecret(QString()), QString());
+    EXPECT_EQ(RedactTokenMembers(QStringLiteral("{\"result\":true,\"Token\" : \"abc\\\"def123456\",\"msg\":\"ok\"}")),
+              QStringLiteral("{\"result\":true,\"Token\" : \"(len 14, ...123456)\",\"msg\":\"ok\"}"));
+    EXPECT_EQ(RedactTokenMembers(QStringLiteral("{\"tokens\":1}")), QStringLiteral("{\"tokens\":1}"));
 
     EXPECT_EQ(GetProductVersion(), QStringLiteral("2.0.0.0"));
     EXPECT_FALSE(GetOSProductName().isEmpty());

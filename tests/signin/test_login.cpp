@@ -221,12 +221,9 @@ TEST_F(LoginScreen, OwnerSignInFillsTheRecordAndWritesSettings)
     EXPECT_EQ(setting("PointShop"), QStringLiteral("0"));
     EXPECT_EQ(setting("AutoLogin"), QStringLiteral("1"));
     EXPECT_EQ(setting("Admin"), QStringLiteral("1"));
-    // The screen's own lines never carry the token (the transport's reply
-    // line is the transport's business).
-    for (const QString& line : dir.logMessages()) {
-        if (line.startsWith(QStringLiteral("[TFm_Login.")))
-            EXPECT_FALSE(line.contains(li.Token)) << line.toStdString();
-    }
+    // No line carries the token, the transport's reply line included.
+    for (const QString& line : dir.logMessages())
+        EXPECT_FALSE(line.contains(li.Token)) << line.toStdString();
 }
 
 TEST_F(LoginScreen, SubAdminUsesTheSubAdminSmsAddressAndIsSubOne)
