@@ -103,7 +103,9 @@ void TErrorManager::SetLogPath(const QString& value)
 void TErrorManager::Log(const QString& Msg)
 {
     QMutexLocker lock(&g_logMutex);
-    if (!g_instance)
+    // Before the log folder is configured there is nowhere to write (never
+    // the working folder).
+    if (!g_instance || g_instance->path.isEmpty())
         return;
     const QString folder = g_instance->path;
     const QDateTime now = appclock::now();

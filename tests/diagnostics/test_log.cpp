@@ -100,9 +100,12 @@ TEST(Log, NothingIsWrittenBeforeTheErrorManagerIsConfigured)
 {
     TempDataDir dir;
     TErrorManager::SetLogPath(QString());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+    const bool existedBefore = QFileInfo::exists(today);
     WriteLog(QStringLiteral("nowhere"));
     TDebugWindow::Add(QStringLiteral("discarded"));
     EXPECT_FALSE(QFileInfo::exists(dir.logFolder()));
+    EXPECT_EQ(QFileInfo::exists(today), existedBefore) << "wrote into the working folder";
 }
 
 TEST(DeleteOldFiles, RemovesFilesOlderThanTheLimitWhateverTheirExtension)
