@@ -51,7 +51,10 @@ int main(int argc, char** argv)
     // its own; the waiting icon and the screens have theirs.
     TDM dm;
     controller = new TFm_POSFake(options);
-    QObject::connect(controller, &TFm_POSFake::Finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit(), not quit(): quit() first asks every shown window to close, and
+    // the waiting icon answers a close with the exit question.
+    QObject::connect(
+        controller, &TFm_POSFake::Finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
     const int status = app.exec();
     delete controller.data();

@@ -136,9 +136,7 @@ QPixmap waitBar()
         QPixmap pm = blank(QSize(85, 26), darkButton());
         QPainter p(&pm);
         p.setPen(Qt::white);
-        QFont f = entryFont(11);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        p.setFont(f);
+        p.setFont(entryFont(10));
         // Left part only: the close button covers x 58..84.
         p.drawText(QRect(6, 0, 52, 26), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
         return pm;
