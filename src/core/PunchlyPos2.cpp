@@ -24,10 +24,11 @@ int main(int argc, char** argv)
     // start shows nothing: it hands the request to the running instance.
     QPointer<TFm_POSFake> controller;
     const QString scope = cl.config.dataDir.isEmpty() ? QString() : QDir(cl.config.dataDir).absolutePath();
-    const bool firstInstance = platform::acquireSingleInstance(QStringLiteral("Mutex_PunchlyPos2"), scope, [&controller] {
-        if (controller)
-            QTimer::singleShot(0, controller, &TFm_POSFake::WMUser);
-    });
+    const bool firstInstance
+        = platform::acquireSingleInstance(QStringLiteral("Mutex_PunchlyPos2"), scope, [&controller] {
+              if (controller)
+                  QTimer::singleShot(0, controller, &TFm_POSFake::WMUser);
+          });
     if (!firstInstance)
         return 0;
 

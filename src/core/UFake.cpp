@@ -21,10 +21,7 @@ QString fakeLine(const char* operation)
     return QStringLiteral("[TFm_Fake.") + QLatin1String(operation) + QLatin1Char(']');
 }
 
-bool shownNow(const QWidget* view)
-{
-    return view && view->isVisible();
-}
+bool shownNow(const QWidget* view) { return view && view->isVisible(); }
 
 void bringToFront(QWidget* view)
 {
@@ -93,10 +90,7 @@ TFm_POSFake::~TFm_POSFake()
         g_fake = nullptr;
 }
 
-TFm_POSFake* TFm_POSFake::instance()
-{
-    return g_fake;
-}
+TFm_POSFake* TFm_POSFake::instance() { return g_fake; }
 
 void TFm_POSFake::enableTimer(QTimer* timer)
 {
@@ -141,7 +135,8 @@ void TFm_POSFake::FormCreate()
 
     const QString desktop = m_options.commonDesktop ? *m_options.commonDesktop : GetCommonDesktopPath();
     if (!desktop.isEmpty()) {
-        const QString shortcut = QDir::toNativeSeparators(QDir(desktop).filePath(QStringLiteral("PunchlyPos.lnk")));
+        const QString shortcut
+            = QDir::toNativeSeparators(QDir(desktop).filePath(QStringLiteral("PunchlyPos.lnk")));
         if (QFile::exists(shortcut)) {
             QFile::remove(shortcut);
             WriteLog(QStringLiteral("[TFm_Fake.FormCreate] DeleteIcon : ") + shortcut);
@@ -152,10 +147,7 @@ void TFm_POSFake::FormCreate()
     Login_Fomview();
 }
 
-void TFm_POSFake::Initialize()
-{
-    runHook(m_options.hooks.Initialize);
-}
+void TFm_POSFake::Initialize() { runHook(m_options.hooks.Initialize); }
 
 void TFm_POSFake::LoadLoginForm()
 {
@@ -268,11 +260,13 @@ void TFm_POSFake::BenefitUse_Fomview()
     if (!Fm_BenefitUse) {
         Fm_BenefitUse = m_factory->createBenefitUse();
         if (!Fm_BenefitUse) {
-            WriteLog(QStringLiteral("[TFm_Fake.BenefitUse_Fomview] err : no benefit-use screen in this build"));
+            WriteLog(
+                QStringLiteral("[TFm_Fake.BenefitUse_Fomview] err : no benefit-use screen in this build"));
             return;
         }
     }
-    connect(Fm_BenefitUse, &TBenefitView::OnLogout, this, &TFm_POSFake::SaveForm_Logout, Qt::UniqueConnection);
+    connect(
+        Fm_BenefitUse, &TBenefitView::OnLogout, this, &TFm_POSFake::SaveForm_Logout, Qt::UniqueConnection);
     Fm_BenefitUse->setCustomerInfo(cInfo);
     placeTopMost(Fm_BenefitUse);
     Fm_BenefitUse->show();
@@ -294,11 +288,12 @@ void TFm_POSFake::ResetCustomerInfo()
 void TFm_POSFake::WMUser()
 {
     WriteLog(fakeLine("WMUser"));
-    const QList<QWidget*> mainViews = {Fm_Wait.data(), Fm_StampShop.data(), Fm_PointShop.data(), Fm_Login.data()};
+    const QList<QWidget*> mainViews
+        = { Fm_Wait.data(), Fm_StampShop.data(), Fm_PointShop.data(), Fm_Login.data() };
     // The benefit-use screen and the notice come forward too, but do not
     // count as a view the user can work from.
     const bool anyShown = std::any_of(mainViews.begin(), mainViews.end(), shownNow);
-    for (QWidget* view : mainViews + QList<QWidget*> {Fm_BenefitUse.data(), Fm_Notice.data()})
+    for (QWidget* view : mainViews + QList<QWidget*> { Fm_BenefitUse.data(), Fm_Notice.data() })
         bringToFront(view);
     if (anyShown)
         return;
@@ -334,30 +329,15 @@ void TFm_POSFake::FormCloseQuery()
     info.LevelList.clear();
 }
 
-void TFm_POSFake::SocketConnectRun()
-{
-    runHook(m_options.hooks.SocketConnectRun);
-}
+void TFm_POSFake::SocketConnectRun() { runHook(m_options.hooks.SocketConnectRun); }
 
-void TFm_POSFake::SocketDisconnect()
-{
-    runHook(m_options.hooks.SocketDisconnect);
-}
+void TFm_POSFake::SocketDisconnect() { runHook(m_options.hooks.SocketDisconnect); }
 
-void TFm_POSFake::Timer_connTimer()
-{
-    runHook(m_options.hooks.Timer_connTimer);
-}
+void TFm_POSFake::Timer_connTimer() { runHook(m_options.hooks.Timer_connTimer); }
 
-void TFm_POSFake::Timer_reconnTimer()
-{
-    runHook(m_options.hooks.Timer_reconnTimer);
-}
+void TFm_POSFake::Timer_reconnTimer() { runHook(m_options.hooks.Timer_reconnTimer); }
 
-void TFm_POSFake::Timer_new_noticeTimer()
-{
-    runHook(m_options.hooks.Timer_new_noticeTimer);
-}
+void TFm_POSFake::Timer_new_noticeTimer() { runHook(m_options.hooks.Timer_new_noticeTimer); }
 
 void TFm_POSFake::WaitForm_WaitClick()
 {

@@ -47,16 +47,16 @@ class TFm_POSFake : public QObject {
 public:
     // Runs the start-up sequence (FormCreate), which ends by showing the
     // login screen. Without a factory the program's real views are made.
-    explicit TFm_POSFake(TFakeOptions options, std::unique_ptr<TViewFactory> factory = nullptr,
-        QObject* parent = nullptr);
+    explicit TFm_POSFake(
+        TFakeOptions options, std::unique_ptr<TViewFactory> factory = nullptr, QObject* parent = nullptr);
     ~TFm_POSFake() override;
 
     // The controller of the program; null before it is created.
     static TFm_POSFake* instance();
 
-    QTimer* Timer_autotop = nullptr;    // 5000 ms: the icon's top-most placement
-    QTimer* Timer_reconn = nullptr;     // 3000 ms: watchdog of a connect attempt
-    QTimer* Timer_conn = nullptr;       // 10000 ms: connection check
+    QTimer* Timer_autotop = nullptr; // 5000 ms: the icon's top-most placement
+    QTimer* Timer_reconn = nullptr; // 3000 ms: watchdog of a connect attempt
+    QTimer* Timer_conn = nullptr; // 10000 ms: connection check
     QTimer* Timer_new_notice = nullptr; // 3600000 ms: notice poll
     int reconn_time = 0;
     int reconn_count = 0;
@@ -119,7 +119,8 @@ private:
     void placeTopMost(QWidget* window);
     template <typename View> void destroyView(QPointer<View>& view);
     // Shows a counter screen with cInfo; false when none can be made.
-    bool showCounter(QPointer<TCounterView>& screen, TCounterView* (TViewFactory::*create)(), const QString& logLine);
+    bool showCounter(
+        QPointer<TCounterView>& screen, TCounterView* (TViewFactory::*create)(), const QString& logLine);
 
     TFakeOptions m_options;
     std::unique_ptr<TViewFactory> m_factory;

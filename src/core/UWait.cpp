@@ -51,8 +51,10 @@ TFm_Wait::TFm_Wait(QWidget* parent)
     connect(img_bg, &TNimboImgButtom::doubleClicked, this, &TFm_Wait::img_bgClick);
     connect(btn_exit, &TNimboImgButtom::clicked, this, &TFm_Wait::btn_exitClick);
     connect(btn_exit, &TNimboImgButtom::doubleClicked, this, &TFm_Wait::btn_exitClick);
-    connect(btn_exit, &TNimboImgButtom::mousePressed, this, [this](Qt::MouseButton b) { btn_exitMouseDown(b); });
-    connect(btn_exit, &TNimboImgButtom::mouseReleased, this, [this](Qt::MouseButton b) { btn_exitMouseUp(b); });
+    connect(
+        btn_exit, &TNimboImgButtom::mousePressed, this, [this](Qt::MouseButton b) { btn_exitMouseDown(b); });
+    connect(
+        btn_exit, &TNimboImgButtom::mouseReleased, this, [this](Qt::MouseButton b) { btn_exitMouseUp(b); });
 
     m_saveAfterMove = new QTimer(this);
     m_saveAfterMove->setSingleShot(true);

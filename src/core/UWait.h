@@ -15,9 +15,9 @@ class TFm_Wait : public TWaitView {
 public:
     explicit TFm_Wait(QWidget* parent = nullptr);
 
-    TNimboImgButtom* Image1 = nullptr;   // the bar: drag handle
+    TNimboImgButtom* Image1 = nullptr; // the bar: drag handle
     TNimboImgButtom* btn_exit = nullptr; // close button over the bar's right end
-    TNimboImgButtom* img_bg = nullptr;   // the logo: the click target
+    TNimboImgButtom* img_bg = nullptr; // the logo: the click target
 
     // Handlers, public so that the controller's tests and the keyboard close
     // command reach the same code as the mouse.

@@ -17,7 +17,4 @@ TDM::~TDM()
         g_dm = nullptr;
 }
 
-TDM* TDM::instance()
-{
-    return g_dm;
-}
+TDM* TDM::instance() { return g_dm; }

@@ -15,7 +15,4 @@ public:
 };
 
 // Shorthand for TDM::instance().
-inline TDM* DM()
-{
-    return TDM::instance();
-}
+inline TDM* DM() { return TDM::instance(); }

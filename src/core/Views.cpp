@@ -3,34 +3,16 @@
 #include "core/UWait.h"
 #include "signin/ULogin.h"
 
-TWaitView* TDefaultViewFactory::createWait()
-{
-    return new TFm_Wait();
-}
+TWaitView* TDefaultViewFactory::createWait() { return new TFm_Wait(); }
 
-TLoginView* TDefaultViewFactory::createLogin()
-{
-    return new TFm_Login();
-}
+TLoginView* TDefaultViewFactory::createLogin() { return new TFm_Login(); }
 
 // The counter screens, the benefit-use screen and the notice are not part
 // of this build yet; the controller keeps the current view without them.
-TCounterView* TDefaultViewFactory::createStampShop()
-{
-    return nullptr;
-}
+TCounterView* TDefaultViewFactory::createStampShop() { return nullptr; }
 
-TCounterView* TDefaultViewFactory::createPointShop()
-{
-    return nullptr;
-}
+TCounterView* TDefaultViewFactory::createPointShop() { return nullptr; }
 
-TBenefitView* TDefaultViewFactory::createBenefitUse()
-{
-    return nullptr;
-}
+TBenefitView* TDefaultViewFactory::createBenefitUse() { return nullptr; }
 
-TNoticeView* TDefaultViewFactory::createNotice()
-{
-    return nullptr;
-}
+TNoticeView* TDefaultViewFactory::createNotice() { return nullptr; }

@@ -18,71 +18,73 @@ namespace platform {
 
 namespace {
 
-// What the second start sends: the message number of the bring-forward request.
-const QByteArray kBringForward = QByteArrayLiteral("1036\n");
+    // What the second start sends: the message number of the bring-forward request.
+    const QByteArray kBringForward = QByteArrayLiteral("1036\n");
 
-struct InstanceState {
-    std::unique_ptr<QLockFile> lock;
-    std::unique_ptr<QLocalServer> server;
-    std::function<void()> onBringForward;
-};
-
-InstanceState& instance()
-{
-    static InstanceState state;
-    return state;
-}
-
-// One name per user, and per folder when a scope is given, so that test runs
-// with their own data folders do not meet each other.
-QString instanceName(const QString& lockName, const QString& scope)
-{
-    QString name = lockName + QLatin1Char('-') + QString::number(::getuid());
-    if (!scope.isEmpty()) {
-        const QByteArray hash = QCryptographicHash::hash(scope.toUtf8(), QCryptographicHash::Sha1).toHex();
-        name += QLatin1Char('-') + QString::fromLatin1(hash.left(16));
-    }
-    return name;
-}
-
-void serveConnection(QLocalSocket* socket)
-{
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    auto buffer = std::make_shared<QByteArray>();
-    auto readRequest = [socket, buffer] {
-        buffer->append(socket->readAll());
-        if (!buffer->contains(kBringForward))
-            return;
-        buffer->clear();
-        socket->disconnectFromServer();
-        if (instance().onBringForward)
-            instance().onBringForward();
+    struct InstanceState {
+        std::unique_ptr<QLockFile> lock;
+        std::unique_ptr<QLocalServer> server;
+        std::function<void()> onBringForward;
     };
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, readRequest);
-    if (socket->bytesAvailable() > 0)
-        readRequest();
-}
 
-// The running instance may be starting up and not listen yet: try for a while.
-bool sendBringForward(const QString& name)
-{
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(200)) {
-            socket.write(kBringForward);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            return sent;
-        }
-        QThread::msleep(100);
+    InstanceState& instance()
+    {
+        static InstanceState state;
+        return state;
     }
-    return false;
-}
+
+    // One name per user, and per folder when a scope is given, so that test runs
+    // with their own data folders do not meet each other.
+    QString instanceName(const QString& lockName, const QString& scope)
+    {
+        QString name = lockName + QLatin1Char('-') + QString::number(::getuid());
+        if (!scope.isEmpty()) {
+            const QByteArray hash
+                = QCryptographicHash::hash(scope.toUtf8(), QCryptographicHash::Sha1).toHex();
+            name += QLatin1Char('-') + QString::fromLatin1(hash.left(16));
+        }
+        return name;
+    }
+
+    void serveConnection(QLocalSocket* socket)
+    {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        auto buffer = std::make_shared<QByteArray>();
+        auto readRequest = [socket, buffer] {
+            buffer->append(socket->readAll());
+            if (!buffer->contains(kBringForward))
+                return;
+            buffer->clear();
+            socket->disconnectFromServer();
+            if (instance().onBringForward)
+                instance().onBringForward();
+        };
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, readRequest);
+        if (socket->bytesAvailable() > 0)
+            readRequest();
+    }
+
+    // The running instance may be starting up and not listen yet: try for a while.
+    bool sendBringForward(const QString& name)
+    {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            QLocalSocket socket;
+            socket.connectToServer(name);
+            if (socket.waitForConnected(200)) {
+                socket.write(kBringForward);
+                const bool sent = socket.waitForBytesWritten(1000);
+                socket.disconnectFromServer();
+                return sent;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    }
 
 } // namespace
 
-bool acquireSingleInstance(const QString& lockName, const QString& scope, std::function<void()> onBringForward)
+bool acquireSingleInstance(
+    const QString& lockName, const QString& scope, std::function<void()> onBringForward)
 {
     InstanceState& st = instance();
     if (st.lock)

@@ -12,51 +12,53 @@ namespace platform {
 
 namespace {
 
-constexpr UINT kBringForwardMessage = WM_USER + 12; // 0x40C
-const wchar_t kWindowClass[] = L"TFm_POSFake";
+    constexpr UINT kBringForwardMessage = WM_USER + 12; // 0x40C
+    const wchar_t kWindowClass[] = L"TFm_POSFake";
 
-HANDLE g_mutex = nullptr;
-HWND g_window = nullptr;
-std::function<void()> g_onBringForward;
+    HANDLE g_mutex = nullptr;
+    HWND g_window = nullptr;
+    std::function<void()> g_onBringForward;
 
-std::wstring instanceName(const QString& lockName, const QString& scope)
-{
-    QString name = lockName;
-    if (!scope.isEmpty()) {
-        const QByteArray hash = QCryptographicHash::hash(scope.toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
-        name += QLatin1Char('_') + QString::fromLatin1(hash.left(16));
+    std::wstring instanceName(const QString& lockName, const QString& scope)
+    {
+        QString name = lockName;
+        if (!scope.isEmpty()) {
+            const QByteArray hash
+                = QCryptographicHash::hash(scope.toLower().toUtf8(), QCryptographicHash::Sha1).toHex();
+            name += QLatin1Char('_') + QString::fromLatin1(hash.left(16));
+        }
+        return name.toStdWString();
     }
-    return name.toStdWString();
-}
 
-LRESULT CALLBACK instanceWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    // Delivered by the GUI thread's message loop.
-    if (msg == kBringForwardMessage) {
-        if (g_onBringForward)
-            g_onBringForward();
-        return 0;
+    LRESULT CALLBACK instanceWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        // Delivered by the GUI thread's message loop.
+        if (msg == kBringForwardMessage) {
+            if (g_onBringForward)
+                g_onBringForward();
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
 
-std::wstring quoteArgument(const QString& arg)
-{
-    std::wstring w = arg.toStdWString();
-    if (!w.empty() && w.find_first_of(L" \t\"") == std::wstring::npos)
-        return w;
-    std::wstring out = L"\"";
-    for (wchar_t c : w) {
-        if (c == L'"')
-            out += L'\\';
-        out += c;
+    std::wstring quoteArgument(const QString& arg)
+    {
+        std::wstring w = arg.toStdWString();
+        if (!w.empty() && w.find_first_of(L" \t\"") == std::wstring::npos)
+            return w;
+        std::wstring out = L"\"";
+        for (wchar_t c : w) {
+            if (c == L'"')
+                out += L'\\';
+            out += c;
+        }
+        return out + L"\"";
     }
-    return out + L"\"";
-}
 
 } // namespace
 
-bool acquireSingleInstance(const QString& lockName, const QString& scope, std::function<void()> onBringForward)
+bool acquireSingleInstance(
+    const QString& lockName, const QString& scope, std::function<void()> onBringForward)
 {
     if (g_mutex)
         return true;

@@ -12,59 +12,56 @@ namespace skin {
 
 namespace {
 
-// Pictures are drawn on the GUI thread only, so the cache needs no lock.
-QHash<QString, QPixmap>& cache()
-{
-    static QHash<QString, QPixmap> pictures;
-    return pictures;
-}
+    // Pictures are drawn on the GUI thread only, so the cache needs no lock.
+    QHash<QString, QPixmap>& cache()
+    {
+        static QHash<QString, QPixmap> pictures;
+        return pictures;
+    }
 
-QPixmap cached(const QString& key, const std::function<QPixmap()>& draw)
-{
-    install();
-    auto it = cache().constFind(key);
-    if (it != cache().constEnd())
-        return *it;
-    QPixmap p = draw();
-    cache().insert(key, p);
-    return p;
-}
+    QPixmap cached(const QString& key, const std::function<QPixmap()>& draw)
+    {
+        install();
+        auto it = cache().constFind(key);
+        if (it != cache().constEnd())
+            return *it;
+        QPixmap p = draw();
+        cache().insert(key, p);
+        return p;
+    }
 
-QPixmap blank(QSize size, const QColor& fill = Qt::transparent)
-{
-    QPixmap p(size);
-    p.fill(fill);
-    return p;
-}
+    QPixmap blank(QSize size, const QColor& fill = Qt::transparent)
+    {
+        QPixmap p(size);
+        p.fill(fill);
+        return p;
+    }
 
-void drawCross(QPainter& p, const QRectF& box, const QColor& color, qreal width)
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(box.topLeft(), box.bottomRight());
-    p.drawLine(box.topRight(), box.bottomLeft());
-}
+    void drawCross(QPainter& p, const QRectF& box, const QColor& color, qreal width)
+    {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(box.topLeft(), box.bottomRight());
+        p.drawLine(box.topRight(), box.bottomLeft());
+    }
 
-// The product's mark: a stamp ring with a "P" inside.
-void drawStampMark(QPainter& p, const QRectF& ring, const QColor& color)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, qMax<qreal>(2.0, ring.width() / 12.0)));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring.adjusted(1, 1, -1, -1));
-    QFont f = entryFont(qRound(ring.height() * 0.58));
-    p.setFont(f);
-    p.drawText(ring, Qt::AlignCenter, QStringLiteral("P"));
-    p.restore();
-}
+    // The product's mark: a stamp ring with a "P" inside.
+    void drawStampMark(QPainter& p, const QRectF& ring, const QColor& color)
+    {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(color, qMax<qreal>(2.0, ring.width() / 12.0)));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring.adjusted(1, 1, -1, -1));
+        QFont f = entryFont(qRound(ring.height() * 0.58));
+        p.setFont(f);
+        p.drawText(ring, Qt::AlignCenter, QStringLiteral("P"));
+        p.restore();
+    }
 
 } // namespace
 
-QString windowTitle()
-{
-    return QStringLiteral("펀칠리 적립");
-}
+QString windowTitle() { return QStringLiteral("펀칠리 적립"); }
 
 QColor titleDark() { return QColor(45, 45, 45); }
 QColor smallTitle() { return QColor(51, 51, 51); }
@@ -78,15 +75,9 @@ QColor keyBorder() { return QColor(204, 204, 204); }
 QColor keyPressed() { return QColor(170, 170, 170); }
 QColor logoRed() { return QColor(235, 64, 64); }
 
-QString entryFamily()
-{
-    return QStringLiteral("맑은 고딕");
-}
+QString entryFamily() { return QStringLiteral("맑은 고딕"); }
 
-QString captionFamily()
-{
-    return QStringLiteral("돋움");
-}
+QString captionFamily() { return QStringLiteral("돋움"); }
 
 void install()
 {
@@ -97,11 +88,11 @@ void install()
     // Windows knows both Korean names (and their English ones); elsewhere the
     // Nanum families stand in.
     QFont::insertSubstitutions(entryFamily(),
-        {QStringLiteral("Malgun Gothic"), QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic"),
-            QStringLiteral("Noto Sans CJK KR")});
+        { QStringLiteral("Malgun Gothic"), QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic"),
+            QStringLiteral("Noto Sans CJK KR") });
     QFont::insertSubstitutions(captionFamily(),
-        {QStringLiteral("Dotum"), QStringLiteral("NanumGothic"), QStringLiteral("NanumBarunGothic"),
-            QStringLiteral("Noto Sans CJK KR")});
+        { QStringLiteral("Dotum"), QStringLiteral("NanumGothic"), QStringLiteral("NanumBarunGothic"),
+            QStringLiteral("Noto Sans CJK KR") });
     // The fixed pictures, drawn once at start.
     waitBar();
     waitLogo();
@@ -120,15 +111,9 @@ static QFont makeFont(const QString& family, int pixelSize, bool bold)
     return f;
 }
 
-QFont entryFont(int pixelSize, bool bold)
-{
-    return makeFont(entryFamily(), pixelSize, bold);
-}
+QFont entryFont(int pixelSize, bool bold) { return makeFont(entryFamily(), pixelSize, bold); }
 
-QFont captionFont(int pixelSize, bool bold)
-{
-    return makeFont(captionFamily(), pixelSize, bold);
-}
+QFont captionFont(int pixelSize, bool bold) { return makeFont(captionFamily(), pixelSize, bold); }
 
 QPixmap waitBar()
 {
@@ -305,7 +290,8 @@ static QPixmap mark(bool round, bool on, int size)
             const qreal inset = size * 0.25;
             p.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
         } else {
-            p.setPen(QPen(Qt::white, qMax<qreal>(2.0, size / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(
+                QPen(Qt::white, qMax<qreal>(2.0, size / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             QPainterPath tick;
             tick.moveTo(size * 0.27, size * 0.52);
             tick.lineTo(size * 0.44, size * 0.68);
@@ -317,15 +303,9 @@ static QPixmap mark(bool round, bool on, int size)
     });
 }
 
-QPixmap radioMark(bool on, int size)
-{
-    return mark(true, on, size);
-}
+QPixmap radioMark(bool on, int size) { return mark(true, on, size); }
 
-QPixmap checkMark(bool on, int size)
-{
-    return mark(false, on, size);
-}
+QPixmap checkMark(bool on, int size) { return mark(false, on, size); }
 
 QPixmap entryFrame(QSize size, bool focused)
 {
@@ -356,7 +336,8 @@ QPixmap textPicture(const QString& text, const QFont& font, const QColor& color,
 
 QPixmap separator(int width)
 {
-    return cached(QStringLiteral("sep%1").arg(width), [width] { return blank(QSize(qMax(1, width), 1), keyBorder()); });
+    return cached(
+        QStringLiteral("sep%1").arg(width), [width] { return blank(QSize(qMax(1, width), 1), keyBorder()); });
 }
 
 void applyWindowLook(QWidget* window, bool stayOnTop)

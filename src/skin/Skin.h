@@ -16,23 +16,23 @@ namespace skin {
 QString windowTitle();
 
 // ---- Colours ---------------------------------------------------------------
-QColor titleDark();       // the 724 x 67 title picture of the big screens
-QColor smallTitle();      // RGB 51,51,51: the 41 px band of the small windows
-QColor coral();           // RGB 255,92,92: confirm buttons, focus frames, notes
-QColor cancelGrey();      // RGB 155,155,155: cancel buttons
-QColor darkButton();      // RGB 68,68,68: secondary dark buttons ("인증번호")
-QColor textDark();        // body text and keypad digits
-QColor bodyLight();       // the keypad side of a body
-QColor border();          // thin frames around bodies and entries
-QColor keyBorder();       // keypad key outline
-QColor keyPressed();      // keypad key while held
-QColor logoRed();         // ground of the waiting icon's logo tile
+QColor titleDark(); // the 724 x 67 title picture of the big screens
+QColor smallTitle(); // RGB 51,51,51: the 41 px band of the small windows
+QColor coral(); // RGB 255,92,92: confirm buttons, focus frames, notes
+QColor cancelGrey(); // RGB 155,155,155: cancel buttons
+QColor darkButton(); // RGB 68,68,68: secondary dark buttons ("인증번호")
+QColor textDark(); // body text and keypad digits
+QColor bodyLight(); // the keypad side of a body
+QColor border(); // thin frames around bodies and entries
+QColor keyBorder(); // keypad key outline
+QColor keyPressed(); // keypad key while held
+QColor logoRed(); // ground of the waiting icon's logo tile
 
 // ---- Fonts -----------------------------------------------------------------
 // Family names the screens ask for. Substitutes are registered by install() so
 // that the Korean names resolve on systems without them (Nanum fonts on Linux).
-QString entryFamily();    // "맑은 고딕"
-QString captionFamily();  // "돋움"
+QString entryFamily(); // "맑은 고딕"
+QString captionFamily(); // "돋움"
 // Bold "맑은 고딕" at `pixelSize`: entries and amounts.
 QFont entryFont(int pixelSize, bool bold = true);
 // "돋움" at `pixelSize`: captions, lists and grids.
@@ -43,13 +43,13 @@ QFont captionFont(int pixelSize, bool bold = false);
 void install();
 
 // ---- Waiting icon (85 x 85) ------------------------------------------------
-QPixmap waitBar();                       // 85 x 26, product name in white capitals
-QPixmap waitLogo();                      // 85 x 59, white logo on red
+QPixmap waitBar(); // 85 x 26, product name in white capitals
+QPixmap waitLogo(); // 85 x 59, white logo on red
 QPixmap waitClose(bool pressed = false); // 26 x 26, white "X" on black
 
 // ---- Big screens (login, counter screens: 724 x 484) -----------------------
-QPixmap titleBand();                     // 724 x 67 dark band with the logo
-QPixmap closeCross();                    // 22 x 22 white "X" (transparent ground)
+QPixmap titleBand(); // 724 x 67 dark band with the logo
+QPixmap closeCross(); // 22 x 22 white "X" (transparent ground)
 // 724 x 417: white left part, light grey from `keypadLeft` to the right edge,
 // a thin dark border around it.
 QPixmap body(int keypadLeft = 448);
@@ -61,8 +61,8 @@ QPixmap keypadKey(const QString& label, KeyState state);
 
 enum class ButtonKind {
     Confirm, // coral, white bold text
-    Cancel,  // grey, white bold text
-    Dark,    // dark grey, white bold text
+    Cancel, // grey, white bold text
+    Dark, // dark grey, white bold text
 };
 QColor buttonColor(ButtonKind kind);
 // A flat button picture of `size` with `text` centred in white bold "돋움".

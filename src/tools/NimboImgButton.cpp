@@ -27,20 +27,11 @@ void TNimboImgButtom::setNormalImage(const QPixmap& image)
     RefreshImage();
 }
 
-void TNimboImgButtom::setOverImage(const QPixmap& image)
-{
-    FBitmapOver = image;
-}
+void TNimboImgButtom::setOverImage(const QPixmap& image) { FBitmapOver = image; }
 
-void TNimboImgButtom::setDownImage(const QPixmap& image)
-{
-    FBitmapDown = image;
-}
+void TNimboImgButtom::setDownImage(const QPixmap& image) { FBitmapDown = image; }
 
-void TNimboImgButtom::setDisableImage(const QPixmap& image)
-{
-    FBitmapDisable = image;
-}
+void TNimboImgButtom::setDisableImage(const QPixmap& image) { FBitmapDisable = image; }
 
 void TNimboImgButtom::setCaption(const QString& caption)
 {
@@ -80,10 +71,7 @@ void TNimboImgButtom::setAutoSize(bool on)
         resize(m_picture.size());
 }
 
-QSize TNimboImgButtom::sizeHint() const
-{
-    return m_picture.isNull() ? QSize(40, 24) : m_picture.size();
-}
+QSize TNimboImgButtom::sizeHint() const { return m_picture.isNull() ? QSize(40, 24) : m_picture.size(); }
 
 void TNimboImgButtom::RefreshImage()
 {

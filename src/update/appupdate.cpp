@@ -22,8 +22,7 @@ using VoidFn = void (*)();
 QMutex g_targetMutex;
 TAppUpdate* g_target = nullptr;
 
-template <typename Fn>
-Fn resolve(QLibrary* library, const char* name)
+template <typename Fn> Fn resolve(QLibrary* library, const char* name)
 {
     if (!library || !library->isLoaded())
         return nullptr;
@@ -47,10 +46,7 @@ QString CallbackStateName(TCallbackState state)
     return QStringLiteral("cbError");
 }
 
-QString TAppUpdate::libraryBaseName()
-{
-    return QStringLiteral("WinSparkle");
-}
+QString TAppUpdate::libraryBaseName() { return QStringLiteral("WinSparkle"); }
 
 TAppUpdate::TAppUpdate(QObject* parent)
     : QObject(parent)
@@ -91,10 +87,7 @@ void TAppUpdate::load(const QString& path)
     }
 }
 
-bool TAppUpdate::loaded() const
-{
-    return m_library && m_library->isLoaded();
-}
+bool TAppUpdate::loaded() const { return m_library && m_library->isLoaded(); }
 
 bool TAppUpdate::init(const QString& AppName, const QString& AppVersion, const QString& AppCastURL)
 {
@@ -135,25 +128,13 @@ void TAppUpdate::CheckAndInstall()
         fn();
 }
 
-void TAppUpdate::onFound()
-{
-    dispatch(TCallbackState::cbFound);
-}
+void TAppUpdate::onFound() { dispatch(TCallbackState::cbFound); }
 
-void TAppUpdate::onNotFound()
-{
-    dispatch(TCallbackState::cbNotFound);
-}
+void TAppUpdate::onNotFound() { dispatch(TCallbackState::cbNotFound); }
 
-void TAppUpdate::onCancelled()
-{
-    dispatch(TCallbackState::cbCancelled);
-}
+void TAppUpdate::onCancelled() { dispatch(TCallbackState::cbCancelled); }
 
-void TAppUpdate::onError()
-{
-    dispatch(TCallbackState::cbError);
-}
+void TAppUpdate::onError() { dispatch(TCallbackState::cbError); }
 
 void TAppUpdate::dispatch(TCallbackState state)
 {
@@ -163,7 +144,8 @@ void TAppUpdate::dispatch(TCallbackState state)
     if (!g_target)
         return;
     TAppUpdate* target = g_target;
-    QMetaObject::invokeMethod(target, [target, state] { target->deliver(state); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target, [target, state] { target->deliver(state); }, Qt::QueuedConnection);
 }
 
 void TAppUpdate::deliver(TCallbackState state)

@@ -51,7 +51,7 @@ public:
 class TestCounter : public TCounterView {
 public:
     void MemgerInfo(const TCustomerInfo& info) override { received.append(info); }
-    void SaveFinish() override {}
+    void SaveFinish() override { }
     void logout()
     {
         hide();
@@ -71,7 +71,7 @@ public:
 
 class TestNotice : public TNoticeView {
 public:
-    void setNotice(int, const QString&) override {}
+    void setNotice(int, const QString&) override { }
 };
 
 struct Made {
@@ -87,18 +87,21 @@ public:
     }
     TWaitView* createWait() override { return ++m->wait, new TestWait; }
     TLoginView* createLogin() override { return ++m->login, new TestLogin; }
-    TCounterView* createStampShop() override { return withCounters ? (++m->stamp, new TestCounter) : nullptr; }
-    TCounterView* createPointShop() override { return withCounters ? (++m->point, new TestCounter) : nullptr; }
+    TCounterView* createStampShop() override
+    {
+        return withCounters ? (++m->stamp, new TestCounter) : nullptr;
+    }
+    TCounterView* createPointShop() override
+    {
+        return withCounters ? (++m->point, new TestCounter) : nullptr;
+    }
     TBenefitView* createBenefitUse() override { return ++m->benefit, new TestBenefit; }
     TNoticeView* createNotice() override { return ++m->notice, new TestNotice; }
     Made* m;
     bool withCounters;
 };
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 class Controller : public ::testing::Test {
 protected:
@@ -132,15 +135,15 @@ TEST_F(Controller, StartUpLogsInOrderAndShowsTheLoginScreen)
 {
     auto c = start();
     const QStringList log = dir.logMessages();
-    const QStringList expected = {QString(59, QLatin1Char('=')), QStringLiteral("[TFm_Fake.FormCreate]"),
-        QStringLiteral("[TFm_Fake.LoadLoginForm]"), QStringLiteral("[Login_Fomview]")};
+    const QStringList expected = { QString(59, QLatin1Char('=')), QStringLiteral("[TFm_Fake.FormCreate]"),
+        QStringLiteral("[TFm_Fake.LoadLoginForm]"), QStringLiteral("[Login_Fomview]") };
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(log.mid(0, 4), expected);
     ASSERT_TRUE(c->Fm_Login);
     EXPECT_TRUE(c->Fm_Login->isVisible());
     EXPECT_FALSE(login(*c)->isLogout);
     EXPECT_FALSE(c->Fm_Wait) << "the icon is made on first need";
-    for (QTimer* t : {c->Timer_autotop, c->Timer_conn, c->Timer_reconn, c->Timer_new_notice})
+    for (QTimer* t : { c->Timer_autotop, c->Timer_conn, c->Timer_reconn, c->Timer_new_notice })
         EXPECT_FALSE(t->isActive());
     EXPECT_EQ(c->Timer_autotop->interval(), 5000);
     EXPECT_EQ(c->Timer_conn->interval(), 10000);
@@ -161,16 +164,17 @@ TEST_F(Controller, StartUpReadsTheStoredSignIn)
 
 TEST_F(Controller, OldLogFilesGoUnlessStartedWithFirst)
 {
-    for (bool first : {false, true}) {
+    for (bool first : { false, true }) {
         SCOPED_TRACE(first ? "first" : "plain start");
-        const QStringList names = {QStringLiteral("20200101.log"), QStringLiteral("old.txt"),
-            QStringLiteral("noextension"), QStringLiteral("recent.log")};
+        const QStringList names = { QStringLiteral("20200101.log"), QStringLiteral("old.txt"),
+            QStringLiteral("noextension"), QStringLiteral("recent.log") };
         for (const QString& n : names) {
             dir.writeFile(QStringLiteral("log/") + n, "x");
             QFile f(dir.logFolder() + n);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             const int age = n == QStringLiteral("recent.log") ? 29 : 31;
-            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-age), QFileDevice::FileModificationTime));
+            ASSERT_TRUE(
+                f.setFileTime(QDateTime::currentDateTime().addDays(-age), QFileDevice::FileModificationTime));
         }
         TFakeOptions options;
         options.first = first;
@@ -195,7 +199,7 @@ TEST_F(Controller, OldShortcutIsRemovedWithOneLine)
     auto c = start(options);
     EXPECT_FALSE(QFile::exists(shortcut));
     EXPECT_EQ(dir.logMessages().filter(QStringLiteral("DeleteIcon")),
-        QStringList {QStringLiteral("[TFm_Fake.FormCreate] DeleteIcon : ") + shortcut});
+        QStringList { QStringLiteral("[TFm_Fake.FormCreate] DeleteIcon : ") + shortcut });
 
     // No shortcut, no line.
     c.reset();
@@ -217,7 +221,7 @@ TEST_F(Controller, IconClickSignedOutShowsTheLoginScreen)
 
 TEST_F(Controller, IconClickSignedInOpensTheShopsCounterScreenWithAnEmptyCustomer)
 {
-    for (bool pointShop : {false, true}) {
+    for (bool pointShop : { false, true }) {
         SCOPED_TRACE(pointShop ? "point shop" : "stamp shop");
         auto c = start();
         login(*c)->signIn(pointShop);
@@ -266,7 +270,7 @@ TEST_F(Controller, SignInStartsNoticePollTabletAndIconTopAsConfigured)
         bool iconTop;
         bool tablet;
     };
-    for (Case k : {Case {true, false}, Case {false, true}}) {
+    for (Case k : { Case { true, false }, Case { false, true } }) {
         SCOPED_TRACE(k.iconTop ? "icon top" : "tablet");
         calls.clear();
         auto c = start();
@@ -310,9 +314,9 @@ TEST_F(Controller, LogoutDestroysCountersAndNoticeStopsTimersAndBlocksAutoSignIn
     EXPECT_FALSE(oldScreen);
     EXPECT_FALSE(oldNotice);
 
-    for (QTimer* t : {c->Timer_autotop, c->Timer_conn, c->Timer_reconn, c->Timer_new_notice})
+    for (QTimer* t : { c->Timer_autotop, c->Timer_conn, c->Timer_reconn, c->Timer_new_notice })
         EXPECT_FALSE(t->isActive());
-    EXPECT_EQ(calls, QStringList {QStringLiteral("disconnect")});
+    EXPECT_EQ(calls, QStringList { QStringLiteral("disconnect") });
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_TRUE(c->Fm_Login->isVisible());
     EXPECT_TRUE(login(*c)->isLogout);
@@ -334,8 +338,8 @@ TEST_F(Controller, BenefitUseGetsACopyOfTheCustomerAndLeavesTheIcon)
     auto c = start();
     login(*c)->signIn(false);
     c->cInfo.phone = QStringLiteral("01099998888");
-    c->cInfo.benefit_list = {TBenefitList {QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("coffee"),
-        QStringLiteral("10")}};
+    c->cInfo.benefit_list = { TBenefitList {
+        QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("coffee"), QStringLiteral("10") } };
     c->BenefitUse_Fomview();
     ASSERT_TRUE(c->Fm_BenefitUse);
     const TCustomerInfo& got = static_cast<TestBenefit*>(c->Fm_BenefitUse.data())->cInfo;
@@ -356,21 +360,21 @@ TEST_F(Controller, SecondStartRestartsOnlyWhenNoMainViewIsShown)
         bool restart;
     };
     const Case cases[] = {
-        {"login shown", [](TFm_POSFake&) {}, false},
-        {"icon shown", [this](TFm_POSFake& c) { login(c)->leave(); }, false},
-        {"nothing shown", [](TFm_POSFake& c) { c.Fm_Login->hide(); }, true},
-        {"only the benefit screen",
+        { "login shown", [](TFm_POSFake&) {}, false },
+        { "icon shown", [this](TFm_POSFake& c) { login(c)->leave(); }, false },
+        { "nothing shown", [](TFm_POSFake& c) { c.Fm_Login->hide(); }, true },
+        { "only the benefit screen",
             [](TFm_POSFake& c) {
                 c.Fm_Login->hide();
                 c.BenefitUse_Fomview();
             },
-            true},
+            true },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         restarts.clear();
         TFakeOptions options;
-        options.restartArguments = {QStringLiteral("--data-dir"), dir.root()};
+        options.restartArguments = { QStringLiteral("--data-dir"), dir.root() };
         auto c = start(options);
         k.arrange(*c);
         QSignalSpy finished(c.get(), &TFm_POSFake::Finished);
@@ -394,8 +398,8 @@ TEST_F(Controller, ExitFromTheIconTearsEverythingDown)
 {
     auto c = start();
     login(*c)->signIn(false);
-    LoginInfo().OptionList = QStringList {QStringLiteral("a")};
-    LoginInfo().LevelList = QStringList {QStringLiteral("1#PUNCH#vip#PUNCH#5")};
+    LoginInfo().OptionList = QStringList { QStringLiteral("a") };
+    LoginInfo().LevelList = QStringList { QStringLiteral("1#PUNCH#vip#PUNCH#5") };
     QPointer<TWaitView> iconView = c->Fm_Wait.data();
     QPointer<TLoginView> loginView = c->Fm_Login.data();
     QSignalSpy finished(c.get(), &TFm_POSFake::Finished);
@@ -427,7 +431,7 @@ TEST_F(Controller, TabletSettingFollowsTheOption)
     Q_EMIT c->Fm_StampShop->OnUseTablet();
     LoginInfo().OP_Tablet = false;
     Q_EMIT c->Fm_StampShop->OnUseTablet();
-    EXPECT_EQ(calls, (QStringList {QStringLiteral("connect"), QStringLiteral("disconnect")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("connect"), QStringLiteral("disconnect") }));
 }
 
 } // namespace

@@ -53,13 +53,13 @@ TEST(WaitIcon, RestoresTheSavedPlaceByTheRules)
         int y;
     };
     const Case cases[] = {
-        {"both applied", "120", "200", 200, 120},
-        {"negative left drops both", "120", "-5", -1, -1},
-        {"left beyond the work area drops both", "120", QString::number(lastLeft + 1), -1, -1},
-        {"left at the last place on screen", "120", QString::number(lastLeft), lastLeft, 120},
-        {"top of 0 keeps the current top", "0", "200", 200, -1},
-        {"left of 0 keeps the current left", "150", "0", -1, 150},
-        {"not numbers read as 0", "abc", "x1", -1, -1},
+        { "both applied", "120", "200", 200, 120 },
+        { "negative left drops both", "120", "-5", -1, -1 },
+        { "left beyond the work area drops both", "120", QString::number(lastLeft + 1), -1, -1 },
+        { "left at the last place on screen", "120", QString::number(lastLeft), lastLeft, 120 },
+        { "top of 0 keeps the current top", "0", "200", 200, -1 },
+        { "left of 0 keeps the current left", "150", "0", -1, 150 },
+        { "not numbers read as 0", "abc", "x1", -1, -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST(WaitIcon, PictureClickHidesThenRaisesOnWaitClick)
     QList<bool> visibleAtEvent;
     QObject::connect(&icon, &TWaitView::OnWaitClick, [&] { visibleAtEvent << icon.isVisible(); });
     click(icon.img_bg);
-    EXPECT_EQ(visibleAtEvent, QList<bool> {false});
+    EXPECT_EQ(visibleAtEvent, QList<bool> { false });
     // The second press of a double click counts once more.
     icon.show();
     mouse(icon.img_bg, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton);
@@ -136,8 +136,7 @@ TEST(WaitIcon, ExitAsksFirstFromTheButtonAndFromTheSystemClose)
     EXPECT_FALSE(icon.close()) << "the system close is refused";
     EXPECT_TRUE(icon.isVisible());
     EXPECT_EQ(closing.count(), 0);
-    EXPECT_EQ(presenter.questions(),
-        QStringList(2, QStringLiteral("펀칠리|프로그램을 종료하시겠습니까?")));
+    EXPECT_EQ(presenter.questions(), QStringList(2, QStringLiteral("펀칠리|프로그램을 종료하시겠습니까?")));
     EXPECT_FALSE(icon.btn_exit->down()) << "the pressed look ends with the release";
 
     presenter.answer = true;

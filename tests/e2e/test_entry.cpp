@@ -23,9 +23,9 @@ namespace {
 QStringList programArguments(const QString& dataRoot)
 {
     const QString nowhere = QStringLiteral("http://127.0.0.1:1");
-    return {QStringLiteral("--service-url"), nowhere, QStringLiteral("--log-url"), nowhere,
+    return { QStringLiteral("--service-url"), nowhere, QStringLiteral("--log-url"), nowhere,
         QStringLiteral("--update-feed"), nowhere + QStringLiteral("/download/update/appcast_PunchlyPos2.xml"),
-        QStringLiteral("--data-dir"), dataRoot};
+        QStringLiteral("--data-dir"), dataRoot };
 }
 
 std::unique_ptr<QProcess> startProgram(const QStringList& arguments)
@@ -54,7 +54,8 @@ protected:
     std::unique_ptr<QProcess> startFirst(QStringList extra = {})
     {
         auto p = startProgram(extra + programArguments(dir.root()));
-        EXPECT_TRUE(waitFor([&] { return dir.logMessages().contains(QStringLiteral("[Login_Fomview]")); }, 20000))
+        EXPECT_TRUE(
+            waitFor([&] { return dir.logMessages().contains(QStringLiteral("[Login_Fomview]")); }, 20000))
             << dir.logMessages().join(QLatin1Char('\n')).toStdString();
         return p;
     }
@@ -67,15 +68,16 @@ TEST_F(Entry, SecondStartHandsOverToTheRunningInstanceAndEnds)
     const QStringList startup = dir.logMessages();
     ASSERT_GE(startup.size(), 4);
     EXPECT_EQ(startup.mid(0, 4),
-        (QStringList {QString(59, QLatin1Char('=')), QStringLiteral("[TFm_Fake.FormCreate]"),
-            QStringLiteral("[TFm_Fake.LoadLoginForm]"), QStringLiteral("[Login_Fomview]")}));
+        (QStringList { QString(59, QLatin1Char('=')), QStringLiteral("[TFm_Fake.FormCreate]"),
+            QStringLiteral("[TFm_Fake.LoadLoginForm]"), QStringLiteral("[Login_Fomview]") }));
 
     auto second = startProgram(programArguments(dir.root()));
     ASSERT_TRUE(second->waitForFinished(20000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
 
-    ASSERT_TRUE(waitFor([&] { return dir.logMessages().contains(QStringLiteral("[TFm_Fake.WMUser]")); }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return dir.logMessages().contains(QStringLiteral("[TFm_Fake.WMUser]")); }, 10000));
     const QStringList log = dir.logMessages();
     EXPECT_EQ(log.count(QStringLiteral("[TFm_Fake.FormCreate]")), 1) << "the second start showed nothing";
     EXPECT_FALSE(log.contains(QStringLiteral("[TFm_Fake.WMUser] restart"))) << "the login screen was up";
@@ -93,7 +95,8 @@ TEST_F(Entry, SecondStartHandsOverToTheRunningInstanceAndEnds)
 
     // A killed instance leaves its lock behind; the next start takes it over.
     auto next = startProgram(programArguments(dir.root()));
-    EXPECT_TRUE(waitFor([&] { return dir.logMessages().count(QStringLiteral("[TFm_Fake.FormCreate]")) == 2; }, 20000));
+    EXPECT_TRUE(waitFor(
+        [&] { return dir.logMessages().count(QStringLiteral("[TFm_Fake.FormCreate]")) == 2; }, 20000));
     stop(next.get());
 }
 
@@ -104,10 +107,11 @@ TEST_F(Entry, FirstArgumentKeepsOldLogFiles)
         dir.writeFile(QStringLiteral("log/20200101.log"), "old");
         QFile f(old);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime));
     };
     makeOld();
-    auto withFirst = startFirst({QStringLiteral("first")});
+    auto withFirst = startFirst({ QStringLiteral("first") });
     EXPECT_TRUE(QFile::exists(old));
     stop(withFirst.get());
 

@@ -22,12 +22,10 @@ const QColor kOver(20, 200, 20);
 const QColor kDown(200, 20, 20);
 const QColor kDisabled(120, 120, 120);
 
-QColor shown(const TNimboImgButtom& b)
-{
-    return b.picture().toImage().pixelColor(0, 0);
-}
+QColor shown(const TNimboImgButtom& b) { return b.picture().toImage().pixelColor(0, 0); }
 
-void send(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos = QPoint(5, 5))
+void send(
+    QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos = QPoint(5, 5))
 {
     QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
@@ -36,10 +34,7 @@ void moveOver(QWidget* w, Qt::MouseButtons held = Qt::NoButton)
 {
     send(w, QEvent::MouseMove, Qt::NoButton, held);
 }
-void press(QWidget* w)
-{
-    send(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-}
+void press(QWidget* w) { send(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton); }
 void release(QWidget* w, QPoint pos = QPoint(5, 5))
 {
     send(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pos);
@@ -60,7 +55,7 @@ struct StateCase {
     QColor expected;
 };
 
-class StateTable : public ::testing::TestWithParam<StateCase> {};
+class StateTable : public ::testing::TestWithParam<StateCase> { };
 
 TEST_P(StateTable, ShowsTheImageOfItsState)
 {
@@ -87,18 +82,18 @@ TEST_P(StateTable, ShowsTheImageOfItsState)
 
 using S = TNimboMouseStatus;
 INSTANTIATE_TEST_SUITE_P(NimboImgButton, StateTable,
-    ::testing::Values(StateCase {"rest", true, false, false, true, S::NMouseNone, kNormal},
-        StateCase {"hover", true, false, false, true, S::NMouseMove, kOver},
+    ::testing::Values(StateCase { "rest", true, false, false, true, S::NMouseNone, kNormal },
+        StateCase { "hover", true, false, false, true, S::NMouseMove, kOver },
         // Without an over image the picture stays what it was.
-        StateCase {"hover without over image", false, false, false, true, S::NMouseMove, kNormal},
+        StateCase { "hover without over image", false, false, false, true, S::NMouseMove, kNormal },
         // A press alone shows the normal image, not the down one.
-        StateCase {"pressed", true, false, false, true, S::NMouseDown, kNormal},
-        StateCase {"down at rest", true, false, true, true, S::NMouseNone, kDown},
-        StateCase {"down hovered", true, false, true, true, S::NMouseMove, kDown},
-        StateCase {"down pressed", true, false, true, true, S::NMouseDown, kDown},
-        StateCase {"disabled with image", true, true, false, false, S::NMouseNone, kDisabled},
-        StateCase {"disabled and down with image", true, true, true, false, S::NMouseNone, kDisabled},
-        StateCase {"disabled without image", true, false, true, false, S::NMouseNone, kDown}),
+        StateCase { "pressed", true, false, false, true, S::NMouseDown, kNormal },
+        StateCase { "down at rest", true, false, true, true, S::NMouseNone, kDown },
+        StateCase { "down hovered", true, false, true, true, S::NMouseMove, kDown },
+        StateCase { "down pressed", true, false, true, true, S::NMouseDown, kDown },
+        StateCase { "disabled with image", true, true, false, false, S::NMouseNone, kDisabled },
+        StateCase { "disabled and down with image", true, true, true, false, S::NMouseNone, kDisabled },
+        StateCase { "disabled without image", true, false, true, false, S::NMouseNone, kDown }),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

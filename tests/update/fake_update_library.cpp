@@ -45,7 +45,8 @@ bool endsWith(const std::string& s, const char* tail)
 }
 } // namespace
 
-FAKE_EXPORT void win_sparkle_set_app_details(const wchar_t* company, const wchar_t* app, const wchar_t* version)
+FAKE_EXPORT void win_sparkle_set_app_details(
+    const wchar_t* company, const wchar_t* app, const wchar_t* version)
 {
     record("details(" + narrow(company) + "," + narrow(app) + "," + narrow(version) + ")");
 }
@@ -86,10 +87,7 @@ FAKE_EXPORT void win_sparkle_set_update_cancelled_callback(Callback cb)
     g_cancelled = cb;
 }
 
-FAKE_EXPORT void win_sparkle_init()
-{
-    record("init");
-}
+FAKE_EXPORT void win_sparkle_init() { record("init"); }
 
 FAKE_EXPORT void win_sparkle_check_update_with_ui_and_install()
 {

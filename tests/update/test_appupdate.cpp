@@ -1,6 +1,6 @@
 // The update check against a stand-in library with the same C functions.
-#include "update/appupdate.h"
 #include "support/TestSupport.h"
+#include "update/appupdate.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -9,10 +9,7 @@
 
 namespace {
 
-QString fakeLibrary()
-{
-    return QStringLiteral(FAKE_UPDATE_LIBRARY);
-}
+QString fakeLibrary() { return QStringLiteral(FAKE_UPDATE_LIBRARY); }
 
 QString takeCalls()
 {
@@ -66,12 +63,12 @@ TEST(AppUpdate, EachOutcomeGivesItsStateAndOneChange)
     };
     using S = TCallbackState;
     const Case cases[] = {
-        {"http://127.0.0.1:1/found", {S::cbFound}},
-        {"http://127.0.0.1:1/notfound", {S::cbNotFound}},
-        {"http://127.0.0.1:1/error", {S::cbError}},
-        {"http://127.0.0.1:1/cancel", {S::cbCancelled}},
+        { "http://127.0.0.1:1/found", { S::cbFound } },
+        { "http://127.0.0.1:1/notfound", { S::cbNotFound } },
+        { "http://127.0.0.1:1/error", { S::cbError } },
+        { "http://127.0.0.1:1/cancel", { S::cbCancelled } },
         // An offered update the user declines.
-        {"http://127.0.0.1:1/found-then-cancel", {S::cbFound, S::cbCancelled}},
+        { "http://127.0.0.1:1/found-then-cancel", { S::cbFound, S::cbCancelled } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feed);
@@ -91,8 +88,8 @@ TEST(AppUpdate, StateNamesForTheLog)
 
 TEST(AppUpdate, WithoutTheLibraryNothingIsChecked)
 {
-    for (TAppUpdate* update : {new TAppUpdate(QStringLiteral("/nonexistent/WinSparkle"), nullptr),
-             new TAppUpdate(nullptr)}) {
+    for (TAppUpdate* update :
+        { new TAppUpdate(QStringLiteral("/nonexistent/WinSparkle"), nullptr), new TAppUpdate(nullptr) }) {
         EXPECT_FALSE(update->loaded());
         EXPECT_FALSE(update->init(QStringLiteral("PunchlyPos2"), QStringLiteral("2.0.0.0"),
             QStringLiteral("http://127.0.0.1:1/found")));
