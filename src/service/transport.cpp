@@ -32,7 +32,9 @@ constexpr TransportKind kGet{"HTTPS_GET", Method::Get, false, true};
 constexpr TransportKind kGetNew{"HTTPS_GET_NEW", Method::Get, true, true};
 
 // Shows the busy pointer for the lifetime of the guard, on the GUI thread
-// only; the pointer is restored whatever happens.
+// only. A call always ends with the default pointer, also when a caller had
+// set another one before: a message box that follows a request must not
+// appear under the busy pointer.
 class BusyPointer {
 public:
     BusyPointer()
@@ -44,7 +46,9 @@ public:
     }
     ~BusyPointer()
     {
-        if (m_active)
+        if (!m_active)
+            return;
+        while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
     }
     BusyPointer(const BusyPointer&) = delete;

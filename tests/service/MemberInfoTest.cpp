@@ -4,6 +4,8 @@
 #include "service/MemberInfo.h"
 #include "service/transport.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QThread>
 
 using testsupport::waitFor;
@@ -56,7 +58,12 @@ protected:
 
 TEST_F(MemberLookup, SeedMembersWithAndWithoutLevel)
 {
+    // The request runs on the worker: the GUI thread's pointer is left alone.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     const Results vip = lookUp(QStringLiteral("01012345678"));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(vip.finishes, 1);
     EXPECT_TRUE(vip.onGuiThread);
     EXPECT_EQ(vip.values, (QStringList{"age30", "girl", "12", "VIP", "2", "2"}));
@@ -116,7 +123,8 @@ TEST_F(MemberLookup, NoReplyShowsOneMessageThenFinishesEmpty)
 
 TEST_F(MemberLookup, OwnerGoneDuringTheLookupIsNeverNotified)
 {
-    svc().fault(QStringLiteral("/member/pos_info"), QStringLiteral("delay"), 1, 200, {}, 400);
+    // Long enough that the reply cannot arrive before the screen is gone.
+    svc().fault(QStringLiteral("/member/pos_info"), QStringLiteral("delay"), 1, 200, {}, 2000);
     int finishes = 0;
     std::weak_ptr<TMemberInfo> watch;
     {

@@ -4,7 +4,6 @@
 #include "diagnostics/ReportSender.h"
 #include "diagnostics/Vendrix_Lib.h"
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 
 namespace {
@@ -66,13 +65,12 @@ TEST_F(Reports, UnreachableOrSilentLogServiceCostsTheTimeOutsAndLeavesTwoLines)
     // A log service that never answers: ended by the read time-out.
     configure([](AppConfig& c) { c.reportTimeoutMs = 600; });
     svc().fault(QStringLiteral("/api/log"), QStringLiteral("hang"), 1, 500, {}, 30000);
-    QElapsedTimer timer;
-    timer.start();
     SendLog(QStringLiteral("1001"), QStringLiteral("Exception"), QStringLiteral("two"), QStringLiteral("info"));
-    EXPECT_LT(timer.elapsed(), 20000);
     const QStringList errs = logStartingWith(QStringLiteral("[SendError LogList] Exception : "));
     ASSERT_EQ(errs.size(), 2);
-    EXPECT_TRUE(errs[1].contains(QStringLiteral("timed out"))) << errs[1].toStdString();
+    // Ended by the read time-out, not by the service letting go after 30 s.
+    EXPECT_TRUE(errs[1].contains(QStringLiteral("timed out: nothing sent or received for 600 ms")))
+        << errs[1].toStdString();
     EXPECT_EQ(logStartingWith(QStringLiteral("[SendLog] two")).size(), 1);
     // The order: the failure first, then the report line.
     EXPECT_EQ(log().last(), QStringLiteral("[SendLog] two"));

@@ -7,7 +7,6 @@
 #include "service/requests.h"
 #include "service/transport.h"
 
-#include <QElapsedTimer>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -138,14 +137,12 @@ TEST_F(Transport, SilentServerEndsAtTheReadTimeout)
 {
     configure([](AppConfig& c) { c.httpsIoTimeoutMs = 700; });
     svc().fault(QStringLiteral("/api/save"), QStringLiteral("hang"), 1, 500, {}, 30000);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(HTTPS_POST_NEW(URL_Save(), kBody), QString());
-    // Ended by our time-out, not by the service letting go after 30 s.
-    EXPECT_LT(timer.elapsed(), 20000);
+    // Ended by our read time-out, not by the service letting go after 30 s.
     const QStringList errs = logStartingWith(QStringLiteral("[HTTPS_POST_NEW] err : "));
     ASSERT_EQ(errs.size(), 1);
-    EXPECT_TRUE(errs[0].contains(QStringLiteral("timed out"))) << errs[0].toStdString();
+    EXPECT_TRUE(errs[0].contains(QStringLiteral("timed out: nothing sent or received for 700 ms")))
+        << errs[0].toStdString();
 }
 
 TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
@@ -167,16 +164,21 @@ TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
     EXPECT_EQ(requestsTo(QStringLiteral("/member/pos_info")).size(), 1u);
 }
 
-TEST_F(Transport, BusyPointerRestoredAfterEveryCall)
+TEST_F(Transport, EveryCallEndsWithTheDefaultPointer)
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
-    EXPECT_FALSE(HTTPS_GET_NEW(URL_PosInfo(QStringLiteral("01012345678"), QStringLiteral("1001"))).isEmpty());
-    svc().fault(QStringLiteral("/api/save"), QStringLiteral("status"), 1, 503);
-    EXPECT_EQ(HTTPS_POST_NEW(URL_Save(), kBody), QString());
-    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
-    QGuiApplication::restoreOverrideCursor();
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Whatever pointer was set before, success or failure, the call ends with
+    // none overridden.
+    for (const bool fails : {false, true}) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        if (fails)
+            svc().fault(QStringLiteral("/api/save"), QStringLiteral("status"), 1, 503);
+        EXPECT_EQ(HTTPS_POST_NEW(URL_Save(), kBody).isEmpty(), fails);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << fails;
+        // A caller's own restore afterwards is harmless.
+        QGuiApplication::restoreOverrideCursor();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(Transport, QuerySendRetriesOnceWhenTheFirstExchangeFails)
@@ -255,27 +257,41 @@ TEST_F(Transport, RestOperationsSendTheirBodyToTheirEndpoint)
     c.staff = QStringLiteral("김민지");
     c.option = QStringLiteral("아메리카노");
     c.price = QStringLiteral("4500");
+    c.stamp_card_id = QStringLiteral("501");
+    c.stamp_memcards_id = QStringLiteral("9001");
     const struct {
         const char* tag;
         std::function<QString()> call;
         const char* path;
         QString body;
+        bool accepted;  // the stamp shop refuses a point use
     } cases[] = {
-        {"[POST_Save]", [&] { return POST_Save(c); }, "/api/save", SaveBody(c)},
-        {"[POST_StampUse]", [&] { return POST_StampUse(c); }, "/shop_card/stamp_use", StampUseBody(c)},
+        {"[POST_Save]", [&] { return POST_Save(c); }, "/api/save", SaveBody(c), true},
+        {"[POST_StampUse]", [&] { return POST_StampUse(c); }, "/shop_card/stamp_use", StampUseBody(c), true},
+        {"[POST_PointUse]", [&] { return POST_PointUse(c); }, "/shop_card/point_use", PointUseBody(c), false},
         {"[POST_StampBenefitList]", [&] { return POST_StampBenefitList(c.phone); }, "/open/member/card/benefit",
-         StampBenefitListBody(QStringLiteral("1001"), c.phone)},
+         StampBenefitListBody(QStringLiteral("1001"), c.phone), true},
+        {"[POST_StampBenefitUse]", [&] { return POST_StampBenefitUse(c); }, "/shop_card/use_benefit",
+         StampBenefitUseBody(c), true},
+        {"[POST_MemberMemo]", [&] { return POST_MemberMemo(QStringLiteral("70002"), QStringLiteral("메모")); },
+         "/shop/add_memo", MemberMemoBody(QStringLiteral("70002"), QStringLiteral("메모")), true},
         {"[POST_MemberPoint]", [&] { return POST_MemberPoint(c.phone); }, "/member/card/current",
-         MemberPointBody(QStringLiteral("1001"), c.phone)},
-        {"[POST_Log]", [&] { return POST_Log(QString()); }, "/shop_card/log", CardLogBody(QString())},
+         MemberPointBody(QStringLiteral("1001"), c.phone), true},
+        {"[POST_Log]", [&] { return POST_Log(QString()); }, "/shop_card/log", CardLogBody(QString()), true},
     };
     for (const auto& tc : cases) {
         const QString reply = tc.call();
-        EXPECT_TRUE(jsonread::flag(jsonread::parseObject(reply), "result")) << tc.tag << reply.toStdString();
+        EXPECT_EQ(jsonread::flag(jsonread::parseObject(reply), "result"), tc.accepted)
+            << tc.tag << reply.toStdString();
         const nlohmann::json sent = requestsTo(QLatin1String(tc.path));
         ASSERT_FALSE(sent.empty()) << tc.tag;
         EXPECT_EQ(q(sent.back()["body"]), tc.body) << tc.tag;
-        EXPECT_TRUE(log().contains(QLatin1String(tc.tag))) << tc.tag;
+        // The tag line first, then the bearer transport's lines.
+        const QStringList lines = log();
+        const qsizetype at = lines.lastIndexOf(QLatin1String(tc.tag));
+        ASSERT_GE(at, 0) << tc.tag;
+        EXPECT_EQ(lines.value(at + 1), QStringLiteral("[HTTPS_POST_NEW] url : ") + URL_Base() + QLatin1String(tc.path))
+            << tc.tag;
     }
     // The whole-shop save log has the member-less shape.
     const nlohmann::json all = jsonread::parseObject(POST_Log(QString()));
