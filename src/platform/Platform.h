@@ -24,7 +24,9 @@ bool writeRunValue(const QString& name, const QString& value);
 // The operating system's product name as the system reports it.
 QString osProductName();
 
-// The program's product version ("2.0.0.0" in this release).
+// The program's product version ("2.0.0.0" in this release): the version
+// resource's "ProductVersion" on Windows (empty when missing), the build's
+// project version elsewhere.
 QString productVersion();
 
 // The debugger output channel (OutputDebugString; standard error elsewhere).

@@ -48,9 +48,4 @@ QString appDataRoot()
     return appDataRootDefault();
 }
 
-QString productVersion()
-{
-    return QStringLiteral(PUNCHLY_VERSION);
-}
-
 } // namespace platform

@@ -84,6 +84,12 @@ QString osProductName()
     return QString();
 }
 
+QString productVersion()
+{
+    // No version resource here: the build's project version is compiled in.
+    return QStringLiteral(PUNCHLY_VERSION);
+}
+
 void debugOutputNative(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();

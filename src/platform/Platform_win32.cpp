@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include <string>
+#include <vector>
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -40,16 +42,22 @@ bool readRunValue(const QString& name, QString* value)
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return false;
-    wchar_t buf[2048] = {};
-    DWORD size = sizeof(buf) - sizeof(wchar_t);
+    const LPCWSTR valueName = reinterpret_cast<LPCWSTR>(name.utf16());
     DWORD type = 0;
-    const LONG rc = RegQueryValueExW(key, reinterpret_cast<LPCWSTR>(name.utf16()), nullptr, &type,
-                                     reinterpret_cast<LPBYTE>(buf), &size);
+    DWORD size = 0;
+    LONG rc = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size);
+    // Sized from the registry, so a long command line is read whole; the
+    // extra unit keeps a value stored without its terminator terminated.
+    std::vector<wchar_t> buf(size / sizeof(wchar_t) + 2, L'\0');
+    if (rc == ERROR_SUCCESS) {
+        size = DWORD((buf.size() - 1) * sizeof(wchar_t));
+        rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &size);
+    }
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     if (value)
-        *value = QString::fromWCharArray(buf);
+        *value = QString::fromWCharArray(buf.data());
     return true;
 }
 
@@ -79,6 +87,51 @@ QString osProductName()
                                      reinterpret_cast<LPBYTE>(buf), &size);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS ? QString::fromWCharArray(buf) : QString();
+}
+
+QString productVersion()
+{
+    // The "ProductVersion" string of the first translation of the program's
+    // own version resource; empty when any piece of it is missing.
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0)
+            return QString();
+        if (n < path.size())
+            break;
+        if (path.size() >= 32768)
+            return QString();
+        path.resize(path.size() * 2);
+    }
+    DWORD handle = 0;
+    const DWORD infoSize = GetFileVersionInfoSizeW(path.data(), &handle);
+    if (infoSize == 0)
+        return QString();
+    std::vector<BYTE> info(infoSize);
+    if (!GetFileVersionInfoW(path.data(), 0, infoSize, info.data()))
+        return QString();
+    void* translation = nullptr;
+    UINT translationLen = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &translation, &translationLen)
+        || !translation || translationLen < 4)
+        return QString();
+    const WORD* pair = static_cast<const WORD*>(translation);
+    const QString block = QStringLiteral("%1%2")
+                              .arg(pair[0], 4, 16, QLatin1Char('0'))
+                              .arg(pair[1], 4, 16, QLatin1Char('0'))
+                              .toUpper();
+    const QString sub = QStringLiteral("\\StringFileInfo\\") + block + QStringLiteral("\\ProductVersion");
+    void* text = nullptr;
+    UINT textLen = 0;
+    if (!VerQueryValueW(info.data(), reinterpret_cast<LPCWSTR>(sub.utf16()), &text, &textLen) || !text
+        || textLen == 0)
+        return QString();
+    const wchar_t* chars = static_cast<const wchar_t*>(text);
+    UINT len = 0;
+    while (len < textLen && chars[len] != L'\0')
+        ++len;
+    return QString::fromWCharArray(chars, int(len));
 }
 
 void debugOutputNative(const QString& text)
