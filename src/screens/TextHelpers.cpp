@@ -54,7 +54,7 @@ QString RemoveLineBreaks(const QString& text)
 
 int IndexInCommaList(const QString& word, const QString& list)
 {
-    static const QRegularExpression separators(QStringLiteral("[, ]"));
+    static const QRegularExpression separators(QStringLiteral("[,\\s]"));
     const QStringList items = list.split(separators, Qt::SkipEmptyParts);
     for (int i = 0; i < items.size(); ++i) {
         if (items[i].compare(word, Qt::CaseInsensitive) == 0)
@@ -89,18 +89,33 @@ QString SplitPart(const QString& separator, const QString& text, int n)
     return n < pieces.size() ? pieces[n] : QString();
 }
 
+namespace {
+
+// Puts "," between groups of three digits of a plain decimal number text.
+QString groupThousands(QString digits)
+{
+    const int start = digits.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (int i = int(digits.size()) - 3; i > start; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
+}
+
+} // namespace
+
 QString FormatAmount(qint64 value)
 {
-    const bool negative = value < 0;
-    QString digits = QString::number(negative ? -value : value);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + digits : digits;
+    return groupThousands(QString::number(value));
 }
 
 QString FormatAmount(double value)
 {
-    return FormatAmount(qint64(std::llround(value)));
+    if (!std::isfinite(value))
+        return QString::number(value);
+    double whole = std::round(value);
+    if (whole == 0)
+        whole = 0; // no "-0"
+    // Formatted as text, so amounts beyond the 64-bit range do not overflow.
+    return groupThousands(QString::number(whole, 'f', 0));
 }
 
 void ShowBrowser(const QString& url)
