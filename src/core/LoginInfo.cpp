@@ -20,6 +20,24 @@ bool finish(IniStore& ini, QString* error)
     return true;
 }
 
+// The five options that sign-in and the settings dialog both read, with the
+// same defaults.
+struct StoredOptions {
+    bool autoStart;
+    bool iconTop;
+    bool popupOpen;
+    bool dualMonitor;
+    bool tablet;
+};
+
+StoredOptions readOptions(const IniStore& ini)
+{
+    const QString& s = kSettingSection;
+    return {ini.readBool(s, QStringLiteral("autostart"), IsAutoRunSet(kRunValueName)),
+            ini.readBool(s, QStringLiteral("icontop"), true), ini.readBool(s, QStringLiteral("popupopen"), false),
+            ini.readBool(s, QStringLiteral("dualmonitor"), false), ini.readBool(s, QStringLiteral("tablet"), false)};
+}
+
 bool readable(const IniStore& ini, QString* error)
 {
     if (!ini.loaded()) {
@@ -118,12 +136,12 @@ bool ReadSignInOptions(TLoginInfo& info, QString* error)
     const IniStore ini(settingIniPath());
     if (!readable(ini, error))
         return false;
-    const QString& s = kSettingSection;
-    info.OP_AutoStart = ini.readBool(s, QStringLiteral("autostart"), IsAutoRunSet(kRunValueName));
-    info.OP_IconTop = ini.readBool(s, QStringLiteral("icontop"), true);
-    info.OP_PopupOpen = ini.readBool(s, QStringLiteral("popupopen"), false);
-    info.OP_DualMonitor = ini.readBool(s, QStringLiteral("dualmonitor"), false);
-    info.OP_Tablet = ini.readBool(s, QStringLiteral("tablet"), false);
+    const StoredOptions o = readOptions(ini);
+    info.OP_AutoStart = o.autoStart;
+    info.OP_IconTop = o.iconTop;
+    info.OP_PopupOpen = o.popupOpen;
+    info.OP_DualMonitor = o.dualMonitor;
+    info.OP_Tablet = o.tablet;
     return true;
 }
 
@@ -148,13 +166,14 @@ bool ReadDialogSettings(DialogSettings* out, QString* error)
     const IniStore ini(settingIniPath());
     if (!readable(ini, error))
         return false;
-    const QString& s = kSettingSection;
-    out->autoStart = ini.readBool(s, QStringLiteral("autostart"), IsAutoRunSet(kRunValueName));
-    out->iconTop = ini.readBool(s, QStringLiteral("icontop"), true);
-    out->popupOpen = ini.readBool(s, QStringLiteral("popupopen"), false);
-    out->autoLogin = ini.readBool(s, QStringLiteral("autologin"), true);
-    out->dualMonitor = ini.readBool(s, QStringLiteral("dualmonitor"), false);
-    out->tablet = ini.readBool(s, QStringLiteral("tablet"), false);
+    const StoredOptions o = readOptions(ini);
+    out->autoStart = o.autoStart;
+    out->iconTop = o.iconTop;
+    out->popupOpen = o.popupOpen;
+    // The dialog shows automatic sign-in ticked when the key is missing.
+    out->autoLogin = ini.readBool(kSettingSection, QStringLiteral("autologin"), true);
+    out->dualMonitor = o.dualMonitor;
+    out->tablet = o.tablet;
     return true;
 }
 

@@ -108,6 +108,8 @@ void TErrorManager::Log(const QString& Msg)
     if (!g_instance || g_instance->path.isEmpty())
         return;
     const QString folder = g_instance->path;
+    // One reading for the file name and the time stamp, so a line written
+    // across midnight never lands in the previous day's file.
     const QDateTime now = appclock::now();
     if (!QDir(folder).exists())
         ForceFolder(folder);

@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/IniStore.h"
 #include "core/LoginInfo.h"
+#include "diagnostics/Vendrix_Lib.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,29 @@ TEST(IniStore, ReadsUtf16AndAnsiFilesWrittenByOtherPrograms)
     ASSERT_TRUE(cp949.isValid());
     dir.writeFile("config.ini", QByteArray("[TFm_Wait]\r\nName=") + QByteArray(cp949.encode(QStringLiteral("카페"))) + "\r\n");
     EXPECT_EQ(IniStore(configIniPath()).readString("TFm_Wait", "Name", {}), QStringLiteral("카페"));
+}
+
+TEST(IniStore, AutostartDefaultsToTheStartWithTheSystemEntry)
+{
+    TempDataDir dir;
+    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.root()));
+    TLoginInfo& info = LoginInfo();
+    DialogSettings d;
+    ASSERT_TRUE(ReadSignInOptions(info, nullptr));
+    ASSERT_TRUE(ReadDialogSettings(&d, nullptr));
+    EXPECT_FALSE(info.OP_AutoStart || d.autoStart);
+
+    WriteRunValue(kRunValueName, QStringLiteral("/opt/punchly/PunchlyPos2"));
+    ASSERT_TRUE(ReadSignInOptions(info, nullptr));
+    ASSERT_TRUE(ReadDialogSettings(&d, nullptr));
+    EXPECT_TRUE(info.OP_AutoStart && d.autoStart);
+
+    // A stored "autostart" wins over the entry.
+    iniWriteInt(kSettingSection, "autostart", 0);
+    ASSERT_TRUE(ReadSignInOptions(info, nullptr));
+    EXPECT_FALSE(info.OP_AutoStart);
+    qputenv("XDG_CONFIG_HOME", old);
 }
 
 TEST(IniStore, ValuesWithLineBreaksCannotInjectKeys)

@@ -3,13 +3,18 @@
 #include "diagnostics/Clock.h"
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
+#include "diagnostics/WidgetMessagePresenter.h"
 #include "diagnostics/uDebugWIn.h"
 #include "platform/Platform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -150,6 +155,7 @@ TEST(MsgBox, ShowsThroughThePresenterAndLogsAfterwards)
     ASSERT_TRUE(waitFor([&] { return presenter().messages().size() == 2; }));
     worker.join();
     EXPECT_EQ(presenter().messages(), (QStringList{QStringLiteral("적립 완료 되었습니다."), "from worker"}));
+    EXPECT_EQ(presenter().captions(), (QStringList{QStringLiteral("펀칠리"), QStringLiteral("펀칠리")}));
     EXPECT_EQ(dir.logMessages(), (QStringList{QStringLiteral("[MsgBox] 적립 완료 되었습니다."), "[MsgBox] from worker"}));
 
     presenter().answer = false;
@@ -174,4 +180,77 @@ TEST(SmallHelpers, InArrayRedactionAndVersion)
 
     EXPECT_EQ(GetProductVersion(), QStringLiteral("2.0.0.0"));
     EXPECT_FALSE(GetOSProductName().isEmpty());
+}
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    bool topMost = false;
+    bool modal = false;
+    QStringList logAtShow;
+};
+
+// Waits for the message box that `call` opens, notes what it shows and
+// presses `press`. Gives up (closing nothing) after a few seconds.
+template <typename F>
+SeenBox answerBox(const TempDataDir& dir, QMessageBox::StandardButton press, F&& call)
+{
+    SeenBox seen;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        ++tries;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.buttons = box->standardButtons();
+            seen.topMost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            seen.modal = box->isModal();
+            seen.logAtShow = dir.logMessages();
+            poll.stop();
+            box->button(press)->click();
+            return;
+        }
+        if (tries > 500)
+            poll.stop();
+    });
+    poll.start(10);
+    call();
+    return seen;
+}
+
+} // namespace
+
+TEST(MsgBox, TheRealBoxIsATopMostModalOkBoxCaptionedWithTheProgramName)
+{
+    TempDataDir dir;
+    WidgetMessagePresenter real;
+    setMessagePresenter(&real);
+    const SeenBox shown = answerBox(dir, QMessageBox::Ok, [] { MsgBox(QStringLiteral("적립 완료 되었습니다.")); });
+    const SeenBox cancelled = answerBox(dir, QMessageBox::Cancel, [] {
+        EXPECT_FALSE(MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")));
+    });
+    const SeenBox accepted = answerBox(dir, QMessageBox::Ok, [] {
+        EXPECT_TRUE(MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")));
+    });
+    setMessagePresenter(&presenter());
+
+    EXPECT_EQ(shown.title, QStringLiteral("펀칠리"));
+    EXPECT_EQ(shown.text, QStringLiteral("적립 완료 되었습니다."));
+    EXPECT_EQ(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_TRUE(shown.topMost);
+    EXPECT_TRUE(shown.modal);
+    // Logged once the user has closed it, not before.
+    EXPECT_TRUE(shown.logAtShow.isEmpty()) << shown.logAtShow.join('\n').toStdString();
+    EXPECT_EQ(dir.logMessages(), QStringList{QStringLiteral("[MsgBox] 적립 완료 되었습니다.")});
+
+    EXPECT_EQ(cancelled.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_TRUE(cancelled.topMost);
+    EXPECT_EQ(accepted.text, QStringLiteral("프로그램을 종료하시겠습니까?"));
 }

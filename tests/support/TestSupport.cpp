@@ -19,10 +19,10 @@ RecordingPresenter* g_presenter = nullptr;
 
 void RecordingPresenter::showMessage(const QString& caption, const QString& text)
 {
-    Q_UNUSED(caption);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_messages << text;
+        m_captions << caption;
     }
     if (onMessage)
         onMessage(text);
@@ -41,6 +41,12 @@ QStringList RecordingPresenter::messages() const
     return m_messages;
 }
 
+QStringList RecordingPresenter::captions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_captions;
+}
+
 QStringList RecordingPresenter::questions() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -51,6 +57,7 @@ void RecordingPresenter::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.clear();
+    m_captions.clear();
     m_questions.clear();
     answer = true;
     onMessage = nullptr;

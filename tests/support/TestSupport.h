@@ -16,6 +16,8 @@ public:
     void showMessage(const QString& caption, const QString& text) override;
     bool askOkCancel(const QString& caption, const QString& text) override;
     QStringList messages() const;
+    // The caption of each message, in the same order.
+    QStringList captions() const;
     QStringList questions() const;
     void clear();
     bool answer = true;
@@ -25,6 +27,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     QStringList m_messages;
+    QStringList m_captions;
     QStringList m_questions;
 };
 
