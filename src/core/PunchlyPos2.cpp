@@ -36,7 +36,10 @@ int main(int argc, char** argv)
     // controller ends it.
     app.setQuitOnLastWindowClosed(false);
     app.setApplicationName(QStringLiteral("PunchlyPos2"));
-    QGuiApplication::setApplicationDisplayName(skin::windowTitle());
+    // The title "펀칠리 적립" is carried by every window (skin::applyWindowLook).
+    // It is not made the application's display name: Windows and X11 append
+    // that to every caption, so the message boxes would read
+    // "펀칠리 — 펀칠리 적립" instead of "펀칠리".
     WidgetMessagePresenter presenter;
     setMessagePresenter(&presenter);
     skin::install();

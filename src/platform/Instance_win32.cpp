@@ -41,17 +41,26 @@ namespace {
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 
+    // Quotes one argument so that the C runtime's command-line parsing gives
+    // it back unchanged: backslashes count only before a quote, where they
+    // are doubled (so a folder ending in a backslash keeps its closing quote).
     std::wstring quoteArgument(const QString& arg)
     {
-        std::wstring w = arg.toStdWString();
-        if (!w.empty() && w.find_first_of(L" \t\"") == std::wstring::npos)
+        const std::wstring w = arg.toStdWString();
+        if (!w.empty() && w.find_first_of(L" \t\n\v\"") == std::wstring::npos)
             return w;
         std::wstring out = L"\"";
+        size_t backslashes = 0;
         for (wchar_t c : w) {
-            if (c == L'"')
-                out += L'\\';
+            if (c == L'\\') {
+                ++backslashes;
+                continue;
+            }
+            out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
             out += c;
+            backslashes = 0;
         }
+        out.append(backslashes * 2, L'\\');
         return out + L"\"";
     }
 
@@ -107,7 +116,9 @@ void allowBringForwardRequest()
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     if (!user32)
         return;
-    auto fn = reinterpret_cast<ChangeFilterFn>(GetProcAddress(user32, "ChangeWindowMessageFilter"));
+    // Looked up at run time: systems before Vista have no message filter.
+    auto fn = reinterpret_cast<ChangeFilterFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter")));
     if (fn)
         fn(kBringForwardMessage, 1 /* MSGFLT_ADD */);
 }

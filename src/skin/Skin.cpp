@@ -120,6 +120,8 @@ QPixmap waitBar()
     return cached(QStringLiteral("waitBar"), [] {
         QPixmap pm = blank(QSize(85, 26), darkButton());
         QPainter p(&pm);
+        // The close button (x 58..83) is black: the bar's last column joins it.
+        p.fillRect(QRect(58, 0, 27, 26), Qt::black);
         p.setPen(Qt::white);
         p.setFont(entryFont(10));
         // Left part only: the close button covers x 58..84.

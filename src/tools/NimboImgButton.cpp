@@ -48,13 +48,23 @@ void TNimboImgButtom::setCaptionFont(const QFont& font)
 void TNimboImgButtom::setDown(bool down)
 {
     FDown = down;
-    if (down && FGroupIndex != 0 && parentWidget()) {
-        const auto siblings = parentWidget()->findChildren<TNimboImgButtom*>(Qt::FindDirectChildrenOnly);
-        for (TNimboImgButtom* other : siblings) {
-            if (other != this && other->FGroupIndex == FGroupIndex && other->FDown)
+    // A group spans the whole window the button sits in, whatever panel
+    // holds each button; buttons of another window are not in it.
+    QWidget* owner = window();
+    if (down && FGroupIndex != 0 && owner != this) {
+        const auto buttons = owner->findChildren<TNimboImgButtom*>();
+        for (TNimboImgButtom* other : buttons) {
+            if (other != this && other->window() == owner && other->FGroupIndex == FGroupIndex && other->FDown)
                 other->setDown(false);
         }
     }
+    RefreshImage();
+}
+
+void TNimboImgButtom::setEnabled(bool enabled)
+{
+    QWidget::setEnabled(enabled);
+    FEnabled = enabled;
     RefreshImage();
 }
 
@@ -182,8 +192,10 @@ void TNimboImgButtom::leaveEvent(QEvent* event)
 
 void TNimboImgButtom::changeEvent(QEvent* event)
 {
+    // A disabled parent stops the mouse input but leaves the button's own
+    // Enabled, and so its picture, as it is; only its own setting counts.
     if (event->type() == QEvent::EnabledChange) {
-        FEnabled = isEnabled();
+        FEnabled = !testAttribute(Qt::WA_ForceDisabled);
         RefreshImage();
     }
     QWidget::changeEvent(event);

@@ -31,10 +31,17 @@ public:
     void setCaptionFont(const QFont& font);
 
     bool down() const { return FDown; }
-    // True clears `Down` on the siblings with the same non-zero group index.
+    // True clears `Down` on the other buttons of the same window with the
+    // same non-zero group index.
     void setDown(bool down);
     int groupIndex() const { return FGroupIndex; }
     void setGroupIndex(int index);
+
+    // The button's own Enabled (a disabled parent leaves it as it is). Also
+    // reached through QWidget::setEnabled; this one refreshes the picture
+    // even when the parent's state hides the change.
+    bool enabledSetting() const { return FEnabled; }
+    void setEnabled(bool enabled);
 
     // On (the default): the button takes the size of the picture it shows.
     bool autoSize() const { return m_autoSize; }

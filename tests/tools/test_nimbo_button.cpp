@@ -102,6 +102,32 @@ INSTANTIATE_TEST_SUITE_P(NimboImgButton, StateTable,
         return n;
     });
 
+TEST(NimboImgButton, OnlyItsOwnEnabledShowsTheDisabledImage)
+{
+    QWidget owner;
+    auto* b = new TNimboImgButtom(&owner);
+    b->setDisableImage(solid(kDisabled));
+    b->setNormalImage(solid(kNormal));
+
+    // A disabled parent blocks the mouse but keeps the button's picture.
+    owner.setEnabled(false);
+    EXPECT_TRUE(b->enabledSetting());
+    EXPECT_EQ(shown(*b), kNormal);
+    // Disabled by its own setting while the parent is disabled too.
+    b->setEnabled(false);
+    EXPECT_EQ(shown(*b), kDisabled);
+    owner.setEnabled(true);
+    EXPECT_FALSE(b->enabledSetting());
+    EXPECT_EQ(shown(*b), kDisabled);
+    b->setEnabled(true);
+    EXPECT_EQ(shown(*b), kNormal);
+    // Through the QWidget interface as well.
+    static_cast<QWidget*>(b)->setEnabled(false);
+    EXPECT_EQ(shown(*b), kDisabled);
+    static_cast<QWidget*>(b)->setEnabled(true);
+    EXPECT_EQ(shown(*b), kNormal);
+}
+
 TEST(NimboImgButton, MouseSequenceMovesThroughTheStates)
 {
     QWidget owner;
@@ -130,9 +156,13 @@ TEST(NimboImgButton, DownIsExclusiveWithinAGroupOfTheSameOwner)
 {
     QWidget owner;
     QWidget otherOwner;
+    // The window owns the buttons, whichever of its panels holds them.
+    QWidget* panels[2] = { new QWidget(&owner), new QWidget(&owner) };
+    // A separate window inside the owner's tree is another owner.
+    auto* dialog = new QWidget(&owner, Qt::Window);
     TNimboImgButtom* g[3];
-    for (auto*& b : g) {
-        b = new TNimboImgButtom(&owner);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = g[i] = new TNimboImgButtom(i == 0 ? &owner : panels[i - 1]);
         b->setNormalImage(solid(kNormal));
         b->setDownImage(solid(kDown));
         b->setGroupIndex(1);
@@ -141,8 +171,11 @@ TEST(NimboImgButton, DownIsExclusiveWithinAGroupOfTheSameOwner)
     otherGroup->setGroupIndex(2);
     auto* elsewhere = new TNimboImgButtom(&otherOwner);
     elsewhere->setGroupIndex(1);
+    auto* inDialog = new TNimboImgButtom(dialog);
+    inDialog->setGroupIndex(1);
     otherGroup->setDown(true);
     elsewhere->setDown(true);
+    inDialog->setDown(true);
 
     g[0]->setDown(true);
     g[1]->setDown(true);
@@ -155,6 +188,7 @@ TEST(NimboImgButton, DownIsExclusiveWithinAGroupOfTheSameOwner)
     EXPECT_TRUE(g[2]->down());
     EXPECT_TRUE(otherGroup->down()) << "another group index is left alone";
     EXPECT_TRUE(elsewhere->down()) << "another owner is left alone";
+    EXPECT_TRUE(inDialog->down()) << "a window of its own is another owner";
 
     // Group 0 means no group: downs do not clear each other.
     g[0]->setGroupIndex(0);
