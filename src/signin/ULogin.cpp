@@ -221,9 +221,9 @@ void TFm_Login::buildControls()
         connect(key, &TNimboImgButtom::doubleClicked, this, action);
     }
 
-    const QList<QWidget*> handWidgets = {radio_admin,     radio_subadmin, check_autologin, Image12,
-                                         btn_exit,        radio_admin3,   radio_subadmin3, btn_sendsms,
-                                         btn_login,       btn_key_clear,  btn_key_back};
+    // The owner's click area keeps the arrow pointer; the sub-admin's shows the hand.
+    const QList<QWidget*> handWidgets = {radio_admin, radio_subadmin,  check_autologin, Image12,     btn_exit,
+                                         radio_subadmin3, btn_sendsms, btn_login,       btn_key_clear, btn_key_back};
     for (QWidget* w : handWidgets)
         w->setCursor(Qt::PointingHandCursor);
     for (TNimboImgButtom* key : btn_key)
@@ -291,6 +291,7 @@ void TFm_Login::btn_exitClick()
 
 void TFm_Login::leaveScreen()
 {
+    // A screen the user has left must not sign in behind the icon.
     Timer_AutoLogin->stop();
     hide();
 }
@@ -458,9 +459,9 @@ void TFm_Login::Timer_AutoLoginTimer()
     bool loaded = false;
     try {
         loaded = LoadShopInfo();
-    } catch (const std::exception&) {
-        // Already reported when it was raised; the screen stays for a manual
-        // sign-in with the prefilled entries.
+    } catch (const std::exception& e) {
+        // The screen stays for a manual sign-in with the prefilled entries.
+        WriteLog(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] err : ") + QString::fromUtf8(e.what()));
         loaded = false;
     }
     if (loaded) {
@@ -476,9 +477,9 @@ void TFm_Login::btn_sendsmsClick()
     BusyPointer busy;
     try {
         SendAuthSms();
-    } catch (const std::exception&) {
-        // An unreadable reply ends the request without a message; the error
-        // was reported when it was raised.
+    } catch (const std::exception& e) {
+        // An unreadable reply ends the request without a message.
+        WriteLog(QStringLiteral("[TFm_Login.SendAuthSms] err : ") + QString::fromUtf8(e.what()));
     }
 }
 

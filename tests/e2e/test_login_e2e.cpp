@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -110,6 +111,28 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
         EXPECT_TRUE(LoginInfo().Login);
         const QStringList log = dir.logMessages();
         EXPECT_LT(log.indexOf(QStringLiteral("[TFm_Login.AuthSmsLogin]")), log.lastIndexOf(QStringLiteral("[Wait_Fomview]")));
+
+        // A logout in the same run: the screen comes back with the tick set
+        // and a good token stored, and still never signs in by itself.
+        const int requestsBefore = int(requestLines(service().journal()).size());
+        const int logBefore = int(dir.logMessages().size());
+        controller.SaveForm_Logout();
+        ASSERT_TRUE(login->isVisible());
+        // No update library here: the check released the timer at once; wait
+        // until it has fired.
+        ASSERT_TRUE(login->Timer_AutoLogin->isActive());
+        ASSERT_TRUE(testsupport::waitFor([&] { return !login->Timer_AutoLogin->isActive(); }));
+        QTest::qWait(100); // anything a sign-in would have queued
+        EXPECT_TRUE(login->isVisible());
+        EXPECT_TRUE(login->check_autologin->down());
+        EXPECT_FALSE(LoginInfo().Login);
+        EXPECT_EQ(int(requestLines(service().journal()).size()), requestsBefore);
+        const QStringList after = dir.logMessages().mid(logBefore);
+        EXPECT_TRUE(after.contains(QStringLiteral("[TFm_Login.FormShow]")));
+        for (const QString& line : after) {
+            EXPECT_FALSE(line.startsWith(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer]"))) << line.toStdString();
+            EXPECT_NE(line, QStringLiteral("[Wait_Fomview]"));
+        }
     }
     const QString token = setting(QStringLiteral("Token"));
     ASSERT_EQ(JwtGetString(token, QStringLiteral("id")), QStringLiteral("1001"));

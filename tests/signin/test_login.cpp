@@ -7,6 +7,7 @@
 #include "diagnostics/Clock.h"
 #include "update/appupdate.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
@@ -77,10 +78,14 @@ TEST_F(LoginScreen, KeypadGroupsTheNumberAndMovesToTheCodeAfterTheLastDigit)
     pressKeys(*form, QStringLiteral("9012"));
     EXPECT_EQ(form->edit_smspw->text(), QStringLiteral("9012"));
     EXPECT_EQ(form->edit_phone->text(), QStringLiteral("010-1234-5678"));
-    // A double click on a key is two digits, like two clicks.
+    // A double click (press, release, double-click press, release) is two
+    // digits, like two clicks: the release that ends it adds none.
     form->edit_smspw->clear();
+    QTest::mouseClick(form->btn_key[7], Qt::LeftButton);
     QTest::mouseDClick(form->btn_key[7], Qt::LeftButton);
-    EXPECT_EQ(form->edit_smspw->text(), QStringLiteral("7"));
+    QTest::mouseRelease(form->btn_key[7], Qt::LeftButton);
+    EXPECT_EQ(form->edit_smspw->text(), QStringLiteral("77"));
+    EXPECT_FALSE(form->btn_key[7]->down());
 }
 
 TEST_F(LoginScreen, BackAndClearKeysFollowTheFocusedEntry)
@@ -295,7 +300,7 @@ TEST_F(LoginScreen, AShopWithoutACardIsRefusedAndNothingIsWritten)
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_EQ(okSpy->count(), 0);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(setting("Token"), QStringLiteral("<missing>"));
+    EXPECT_FALSE(QFile::exists(settingIniPath())) << "a shop without a card wrote setting.ini";
 }
 
 TEST_F(LoginScreen, FailedSignInsShowTheirMessageAndWriteNothing)
@@ -368,6 +373,8 @@ TEST_F(LoginScreen, SmsRequestOutcomes)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
         EXPECT_TRUE(form->isVisible()) << c.name;
     }
+    // The unreadable reply leaves its trace in the log only.
+    EXPECT_TRUE(dir.logMessages().join('\n').contains(QStringLiteral("[TFm_Login.SendAuthSms] err : ")));
 }
 
 // ---- Leaving --------------------------------------------------------------------
@@ -464,6 +471,7 @@ TEST_F(AutoLogin, AShopThatCannotBeReadKeepsTheScreenAndATryLaterLoadsCleanLists
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_EQ(setting("Token"), QStringLiteral("<missing>"));
+    EXPECT_TRUE(dir.logMessages().join('\n').contains(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] err : ")));
 
     // Shown again (the user left and clicked the icon): the next automatic
     // sign-in loads the shop once, not on top of the failed attempt.
