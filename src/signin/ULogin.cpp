@@ -18,8 +18,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -54,9 +54,9 @@ QPixmap headingPicture()
     p.setPen(skin::coral());
     p.setFont(skin::captionFont(12));
     p.drawText(QRect(0, 44, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("* 운영자/부운영자 모두 로그인 가능합니다."));
+        QStringLiteral("* 운영자/부운영자 모두 로그인 가능합니다."));
     p.drawText(QRect(0, 62, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("* 인증번호 발송까지 1분 이상 소요될 수 있습니다."));
+        QStringLiteral("* 인증번호 발송까지 1분 이상 소요될 수 있습니다."));
     return pm;
 }
 
@@ -93,17 +93,11 @@ TNimboImgButtom* clickArea(QWidget* parent, int x, int y, int w, int h)
     return b;
 }
 
-void caretToEnd(QLineEdit* edit)
-{
-    edit->setCursorPosition(int(edit->text().size()));
-}
+void caretToEnd(QLineEdit* edit) { edit->setCursorPosition(int(edit->text().size())); }
 
 // The shop's option text holds no options: empty, or a JSON null (which
 // reads as the text "null" and is no object to parse).
-bool isNoText(const QString& text)
-{
-    return text.isEmpty() || text == QStringLiteral("null");
-}
+bool isNoText(const QString& text) { return text.isEmpty() || text == QStringLiteral("null"); }
 
 } // namespace
 
@@ -137,17 +131,18 @@ void TFm_Login::buildControls()
     radio_admin = imageButton(this, skin::radioMark(false), skin::radioMark(true), 68, 193);
     radio_subadmin = imageButton(this, skin::radioMark(false), skin::radioMark(true), 191, 193);
     const QFont markFont = skin::entryFont(17);
-    radio_admin2 = picture(this, skin::textPicture(QStringLiteral("운영자"), markFont, skin::textDark()), 107, 199, 0, 0);
+    radio_admin2 = picture(
+        this, skin::textPicture(QStringLiteral("운영자"), markFont, skin::textDark()), 107, 199, 0, 0);
     radio_admin2->adjustSize();
-    radio_subadmin2 =
-        picture(this, skin::textPicture(QStringLiteral("부운영자"), markFont, skin::textDark()), 230, 199, 0, 0);
+    radio_subadmin2 = picture(
+        this, skin::textPicture(QStringLiteral("부운영자"), markFont, skin::textDark()), 230, 199, 0, 0);
     radio_subadmin2->adjustSize();
     // The click areas lie over the marks and their labels.
     radio_admin3 = clickArea(this, 54, 184, 124, 47);
     radio_subadmin3 = clickArea(this, 184, 184, 137, 47);
 
-    img_phone = imageButton(this, skin::entryFrame(QSize(330, 50), false), skin::entryFrame(QSize(330, 50), true), 54,
-                            240);
+    img_phone = imageButton(
+        this, skin::entryFrame(QSize(330, 50), false), skin::entryFrame(QSize(330, 50), true), 54, 240);
     edit_phone = new QLineEdit(this);
     edit_phone->setGeometry(68, 248, 299, 33);
     edit_phone->setFrame(false);
@@ -157,11 +152,11 @@ void TFm_Login::buildControls()
     edit_phone->setPlaceholderText(QStringLiteral("휴대폰 번호"));
     edit_phone->setText(QStringLiteral("010-"));
 
-    btn_sendsms =
-        clickPicture(this, skin::button(QSize(115, 50), QStringLiteral("인증번호"), skin::ButtonKind::Dark, 17), 54, 298);
+    btn_sendsms = clickPicture(
+        this, skin::button(QSize(115, 50), QStringLiteral("인증번호"), skin::ButtonKind::Dark, 17), 54, 298);
 
-    img_sendsms = imageButton(this, skin::entryFrame(QSize(209, 50), false), skin::entryFrame(QSize(209, 50), true),
-                              175, 298);
+    img_sendsms = imageButton(
+        this, skin::entryFrame(QSize(209, 50), false), skin::entryFrame(QSize(209, 50), true), 175, 298);
     edit_smspw = new QLineEdit(this);
     edit_smspw->setGeometry(191, 308, 176, 32);
     edit_smspw->setFrame(false);
@@ -178,33 +173,45 @@ void TFm_Login::buildControls()
     edit_smspw->setStyleSheet(entryStyle);
 
     check_autologin = imageButton(this, skin::checkMark(false), skin::checkMark(true), 54, 362);
-    Image12 = clickPicture(
-        this, skin::textPicture(QStringLiteral("자동로그인"), skin::entryFont(15, false), skin::textDark(), QSize(83, 19)),
+    Image12 = clickPicture(this,
+        skin::textPicture(
+            QStringLiteral("자동로그인"), skin::entryFont(15, false), skin::textDark(), QSize(83, 19)),
         95, 369);
 
-    btn_login =
-        clickPicture(this, skin::button(QSize(330, 56), QStringLiteral("로그인"), skin::ButtonKind::Confirm, 21), 54, 410);
+    btn_login = clickPicture(
+        this, skin::button(QSize(330, 56), QStringLiteral("로그인"), skin::ButtonKind::Confirm, 21), 54, 410);
 
     struct KeyPlace {
         int digit; // -1 clear, -2 back
         int x, y;
     };
     static const KeyPlace places[] = {
-        {1, 469, 96},   {2, 549, 96},   {3, 630, 96},    {4, 469, 187}, {5, 550, 187},   {6, 630, 187},
-        {7, 469, 278},  {8, 550, 278},  {9, 630, 278},   {-1, 469, 369}, {0, 550, 369},  {-2, 630, 369},
+        { 1, 469, 96 },
+        { 2, 549, 96 },
+        { 3, 630, 96 },
+        { 4, 469, 187 },
+        { 5, 550, 187 },
+        { 6, 630, 187 },
+        { 7, 469, 278 },
+        { 8, 550, 278 },
+        { 9, 630, 278 },
+        { -1, 469, 369 },
+        { 0, 550, 369 },
+        { -2, 630, 369 },
     };
     for (const KeyPlace& k : places) {
         const QString label = k.digit == -1 ? QStringLiteral("CLEAR")
-                              : k.digit == -2 ? QStringLiteral("<")
-                                              : QString::number(k.digit);
+            : k.digit == -2                 ? QStringLiteral("<")
+                                            : QString::number(k.digit);
         auto* key = imageButton(this, skin::keypadKey(label, skin::KeyState::Normal),
-                                skin::keypadKey(label, skin::KeyState::Pressed), k.x, k.y);
+            skin::keypadKey(label, skin::KeyState::Pressed), k.x, k.y);
         key->setOverImage(skin::keypadKey(label, skin::KeyState::Hover));
         connect(key, &TNimboImgButtom::mousePressed, key, [key](Qt::MouseButton b, QPoint) {
             if (b == Qt::LeftButton)
                 key->setDown(true);
         });
-        connect(key, &TNimboImgButtom::mouseReleased, key, [key](Qt::MouseButton, QPoint) { key->setDown(false); });
+        connect(key, &TNimboImgButtom::mouseReleased, key,
+            [key](Qt::MouseButton, QPoint) { key->setDown(false); });
         std::function<void()> action;
         if (k.digit >= 0) {
             key->setToolTip(label);
@@ -222,14 +229,14 @@ void TFm_Login::buildControls()
     }
 
     // The owner's click area keeps the arrow pointer; the sub-admin's shows the hand.
-    const QList<QWidget*> handWidgets = {radio_admin, radio_subadmin,  check_autologin, Image12,     btn_exit,
-                                         radio_subadmin3, btn_sendsms, btn_login,       btn_key_clear, btn_key_back};
+    const QList<QWidget*> handWidgets = { radio_admin, radio_subadmin, check_autologin, Image12, btn_exit,
+        radio_subadmin3, btn_sendsms, btn_login, btn_key_clear, btn_key_back };
     for (QWidget* w : handWidgets)
         w->setCursor(Qt::PointingHandCursor);
     for (TNimboImgButtom* key : btn_key)
         key->setCursor(Qt::PointingHandCursor);
 
-    for (TNimboImgButtom* w : {Image1, Image2, Image3})
+    for (TNimboImgButtom* w : { Image1, Image2, Image3 })
         connect(w, &TNimboImgButtom::mousePressed, this, &TFm_Login::dragWindow);
     edit_phone->installEventFilter(this);
     edit_smspw->installEventFilter(this);
@@ -310,7 +317,8 @@ bool TFm_Login::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress: {
             // Digits only from the keyboard; editing and shortcut keys pass.
             const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
+            if (!text.isEmpty() && text.at(0).isPrint()
+                && !(text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
                 return true;
             break;
         }
@@ -377,10 +385,7 @@ void TFm_Login::btn_key_clearClick()
     caretToEnd(edit_phone);
 }
 
-void TFm_Login::check_autologinClick()
-{
-    check_autologin->setDown(!check_autologin->down());
-}
+void TFm_Login::check_autologinClick() { check_autologin->setDown(!check_autologin->down()); }
 
 void TFm_Login::radio_admin3Click()
 {
@@ -400,10 +405,7 @@ void TFm_Login::selectOwner(bool owner)
     radio_subadmin->setDown(!owner);
 }
 
-bool TFm_Login::ownerSelected() const
-{
-    return radio_admin->down();
-}
+bool TFm_Login::ownerSelected() const { return radio_admin->down(); }
 
 // ---- Update check and automatic sign-in --------------------------------------
 
@@ -565,8 +567,8 @@ bool TFm_Login::LoadShopInfo()
         throw std::runtime_error(error.toStdString());
     li.Admin = ownerSelected();
     if (li.PointShop) {
-        const nlohmann::json cardOption =
-            jsonread::parseObject(jsonread::text(jsonread::member(*shop, "card"), "option"));
+        const nlohmann::json cardOption
+            = jsonread::parseObject(jsonread::text(jsonread::member(*shop, "card"), "option"));
         li.Percent = jsonread::number(cardOption, "percent");
         li.PointCeil = jsonread::flag(cardOption, "ceil");
     }
@@ -577,7 +579,7 @@ bool TFm_Login::LoadShopInfo()
         for (const nlohmann::json& edge : jsonread::member(jsonread::member(*shop, "levels"), "edges")) {
             const nlohmann::json& node = jsonread::member(edge, "node");
             levels << jsonread::text(node, "pk") + QStringLiteral("#PUNCH#") + jsonread::text(node, "name")
-                          + QStringLiteral("#PUNCH#") + jsonread::text(node, "percent");
+                    + QStringLiteral("#PUNCH#") + jsonread::text(node, "percent");
         }
     }
     QStringList options;

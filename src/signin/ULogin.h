@@ -27,9 +27,9 @@ public:
     // Controls, named as the log lines and the layout name them. Pictures
     // that react to the mouse, click areas and label buttons are picture
     // buttons; a click area has no picture.
-    TNimboImgButtom* Image1 = nullptr;    // body background, drags the window
-    TNimboImgButtom* Image2 = nullptr;    // title band, drags the window
-    TNimboImgButtom* Image3 = nullptr;    // heading, drags the window
+    TNimboImgButtom* Image1 = nullptr; // body background, drags the window
+    TNimboImgButtom* Image2 = nullptr; // title band, drags the window
+    TNimboImgButtom* Image3 = nullptr; // heading, drags the window
     QLabel* bar = nullptr;
     QLabel* btn_exit_img = nullptr;
     TNimboImgButtom* btn_exit = nullptr;
@@ -47,7 +47,7 @@ public:
     TNimboImgButtom* check_autologin = nullptr;
     TNimboImgButtom* Image12 = nullptr;
     TNimboImgButtom* btn_login = nullptr;
-    TNimboImgButtom* btn_key[10] = {};    // btn_key0 .. btn_key9
+    TNimboImgButtom* btn_key[10] = {}; // btn_key0 .. btn_key9
     TNimboImgButtom* btn_key_clear = nullptr;
     TNimboImgButtom* btn_key_back = nullptr;
     QTimer* Timer_AutoLogin = nullptr;

@@ -40,10 +40,10 @@ protected:
         m_program->setProcessEnvironment(env);
         m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program->start(QStringLiteral(PUNCHLY_APP_PATH),
-                         {QStringLiteral("--service-url"), service().serviceUrl(), QStringLiteral("--ws-url"),
-                          service().wsUrl(), QStringLiteral("--log-url"), service().logUrl(),
-                          QStringLiteral("--update-feed"), service().updateFeedUrl(), QStringLiteral("--ca-file"),
-                          service().caFile(), QStringLiteral("--data-dir"), dir.root()});
+            { QStringLiteral("--service-url"), service().serviceUrl(), QStringLiteral("--ws-url"),
+                service().wsUrl(), QStringLiteral("--log-url"), service().logUrl(),
+                QStringLiteral("--update-feed"), service().updateFeedUrl(), QStringLiteral("--ca-file"),
+                service().caFile(), QStringLiteral("--data-dir"), dir.root() });
         ASSERT_TRUE(m_program->waitForStarted(10000));
     }
 
@@ -65,7 +65,8 @@ protected:
 
     bool waitForLogLine(const QString& line, int timeoutMs = 15000)
     {
-        return testsupport::waitFor([&] { return programLog().contains(line) || !programRunning(); }, timeoutMs)
+        return testsupport::waitFor(
+                   [&] { return programLog().contains(line) || !programRunning(); }, timeoutMs)
             && programLog().contains(line);
     }
 
@@ -73,15 +74,17 @@ protected:
     void storeSignIn(const QString& token)
     {
         dir.writeFile(QStringLiteral("setting.ini"),
-                      QStringLiteral("[PunchlyPos2]\r\nToken=%1\r\nLoginPhone=010-1111-2222\r\nLoginSmsPw=%2\r\n"
-                                     "ShopId=1001\r\nPointShop=0\r\nPercent=0\r\nPointCeil=0\r\nAutoLogin=1\r\nAdmin=1\r\n")
-                          .arg(token, service().smsCode())
-                          .toUtf8());
+            QStringLiteral(
+                "[PunchlyPos2]\r\nToken=%1\r\nLoginPhone=010-1111-2222\r\nLoginSmsPw=%2\r\n"
+                "ShopId=1001\r\nPointShop=0\r\nPercent=0\r\nPointCeil=0\r\nAutoLogin=1\r\nAdmin=1\r\n")
+                .arg(token, service().smsCode())
+                .toUtf8());
     }
 
     static bool isSignInRequest(const QString& line)
     {
-        return line.contains(QStringLiteral("/shops/login_sms_send")) || line.contains(QStringLiteral("/jauth/shop/auth"));
+        return line.contains(QStringLiteral("/shops/login_sms_send"))
+            || line.contains(QStringLiteral("/jauth/shop/auth"));
     }
 
     std::unique_ptr<QProcess> m_program;
@@ -101,16 +104,19 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
 
         pressKeys(*login, QStringLiteral("11112222"));
         click(login->btn_sendsms);
-        EXPECT_EQ(testsupport::presenter().messages(), QStringList{QStringLiteral("인증번호가 발송되었습니다.")});
+        EXPECT_EQ(testsupport::presenter().messages(),
+            QStringList { QStringLiteral("인증번호가 발송되었습니다.") });
         pressKeys(*login, service().smsCode());
         click(login->check_autologin);
         click(login->btn_login);
 
-        ASSERT_TRUE(testsupport::waitFor([&] { return controller.Fm_Wait && controller.Fm_Wait->isVisible(); }));
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return controller.Fm_Wait && controller.Fm_Wait->isVisible(); }));
         EXPECT_FALSE(login->isVisible());
         EXPECT_TRUE(LoginInfo().Login);
         const QStringList log = dir.logMessages();
-        EXPECT_LT(log.indexOf(QStringLiteral("[TFm_Login.AuthSmsLogin]")), log.lastIndexOf(QStringLiteral("[Wait_Fomview]")));
+        EXPECT_LT(log.indexOf(QStringLiteral("[TFm_Login.AuthSmsLogin]")),
+            log.lastIndexOf(QStringLiteral("[Wait_Fomview]")));
 
         // A logout in the same run: the screen comes back with the tick set
         // and a good token stored, and still never signs in by itself.
@@ -130,7 +136,8 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
         const QStringList after = dir.logMessages().mid(logBefore);
         EXPECT_TRUE(after.contains(QStringLiteral("[TFm_Login.FormShow]")));
         for (const QString& line : after) {
-            EXPECT_FALSE(line.startsWith(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer]"))) << line.toStdString();
+            EXPECT_FALSE(line.startsWith(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer]")))
+                << line.toStdString();
             EXPECT_NE(line, QStringLiteral("[Wait_Fomview]"));
         }
     }
@@ -144,7 +151,8 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
     startProgram();
     ASSERT_TRUE(waitForLogLine(QStringLiteral("[Wait_Fomview]"))) << programLog().join('\n').toStdString();
     const QStringList log = programLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] old : ") + RedactSecret(token)));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] old : ") + RedactSecret(token)));
     EXPECT_FALSE(log.join('\n').contains(token)) << "the token reached the log";
     const QStringList requests = requestLines(service().journal());
     ASSERT_FALSE(requests.isEmpty());
@@ -158,7 +166,8 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
 
 TEST_F(LoginEndToEnd, ATokenWithLessThan100DaysLeftIsRenewedOnceAndStored)
 {
-    const QString old = service().mintToken(QStringLiteral("1001"), QDateTime::currentSecsSinceEpoch() + 50 * kDay);
+    const QString old
+        = service().mintToken(QStringLiteral("1001"), QDateTime::currentSecsSinceEpoch() + 50 * kDay);
     storeSignIn(old);
     startProgram();
     ASSERT_TRUE(waitForLogLine(QStringLiteral("[Wait_Fomview]"))) << programLog().join('\n').toStdString();
@@ -174,13 +183,16 @@ TEST_F(LoginEndToEnd, ATokenWithLessThan100DaysLeftIsRenewedOnceAndStored)
     EXPECT_EQ(requests[1], QStringLiteral("POST /v2/gql"));
     EXPECT_EQ(journal["requests"][0]["headers"].value("authorization", ""), "Bearer " + old.toStdString());
     // The shop is loaded with the new token.
-    EXPECT_EQ(journal["requests"][1]["headers"].value("authorization", ""), "Bearer " + renewed.toStdString());
+    EXPECT_EQ(
+        journal["requests"][1]["headers"].value("authorization", ""), "Bearer " + renewed.toStdString());
     for (const QString& r : requests)
         EXPECT_FALSE(isSignInRequest(r)) << r.toStdString();
 
     const QStringList log = programLog();
-    const int oldAt = int(log.indexOf(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] old : ") + RedactSecret(old)));
-    const int newAt = int(log.indexOf(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] new : ") + RedactSecret(renewed)));
+    const int oldAt
+        = int(log.indexOf(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] old : ") + RedactSecret(old)));
+    const int newAt
+        = int(log.indexOf(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] new : ") + RedactSecret(renewed)));
     ASSERT_GE(oldAt, 0);
     EXPECT_GT(newAt, oldAt);
     const QString all = log.join('\n');
@@ -191,22 +203,24 @@ TEST_F(LoginEndToEnd, ARefusedRenewalLeavesTheScreenOpenAndTheTokenUnchanged)
 {
     struct Case {
         const char* name;
-        qint64 expIn;      // seconds from now
+        qint64 expIn; // seconds from now
         bool faultRefusal; // the service answers result false instead of refusing the token
     } cases[] = {
-        {"expired token refused", -kDay, false},
-        {"result false", 10 * kDay, true},
+        { "expired token refused", -kDay, false },
+        { "result false", 10 * kDay, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service().reset();
-        const QString old = service().mintToken(QStringLiteral("1001"), QDateTime::currentSecsSinceEpoch() + c.expIn);
+        const QString old
+            = service().mintToken(QStringLiteral("1001"), QDateTime::currentSecsSinceEpoch() + c.expIn);
         storeSignIn(old);
         if (c.faultRefusal)
             service().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("status"), 1, 200,
-                            QStringLiteral(R"({"result":false})"));
+                QStringLiteral(R"({"result":false})"));
         startProgram();
-        ASSERT_TRUE(waitForLogLine(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] old : ") + RedactSecret(old)))
+        ASSERT_TRUE(
+            waitForLogLine(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] old : ") + RedactSecret(old)))
             << programLog().join('\n').toStdString();
         // Time for anything that would wrongly follow.
         QTest::qWait(1500);
@@ -218,7 +232,7 @@ TEST_F(LoginEndToEnd, ARefusedRenewalLeavesTheScreenOpenAndTheTokenUnchanged)
             EXPECT_FALSE(line.startsWith(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] new : ")));
             EXPECT_FALSE(line.startsWith(QStringLiteral("[MsgBox]"))) << line.toStdString();
         }
-        EXPECT_EQ(requestLines(service().journal()), QStringList{QStringLiteral("GET /v2/jauth/refresh")});
+        EXPECT_EQ(requestLines(service().journal()), QStringList { QStringLiteral("GET /v2/jauth/refresh") });
         EXPECT_EQ(setting(QStringLiteral("Token")), old);
         stopProgram();
     }

@@ -17,10 +17,7 @@
 
 namespace logintest {
 
-inline void click(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
+inline void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
 
 // Clicks the keypad key of every digit in `digits`.
 inline void pressKeys(TFm_Login& form, const QString& digits)

@@ -64,7 +64,14 @@ TEST_F(LoginScreen, KeypadGroupsTheNumberAndMovesToTheCodeAfterTheLastDigit)
     ASSERT_EQ(form->edit_phone->text(), QStringLiteral("010-"));
     EXPECT_TRUE(form->img_phone->down());
     const QStringList expected = {
-        "010-1", "010-12", "010-123", "010-123-4", "010-123-45", "010-123-456", "010-123-4567", "010-1234-5678",
+        "010-1",
+        "010-12",
+        "010-123",
+        "010-123-4",
+        "010-123-45",
+        "010-123-456",
+        "010-123-4567",
+        "010-1234-5678",
     };
     for (int i = 0; i < expected.size(); ++i) {
         click(form->btn_key[i + 1]);
@@ -98,10 +105,10 @@ TEST_F(LoginScreen, BackAndClearKeysFollowTheFocusedEntry)
         const char* phoneAfter;
         const char* codeAfter;
     } cases[] = {
-        {"010-1234-5678", false, "", "010-123-4567", ""}, // regrouped 3-3-4
-        {"010-123-4", false, "", "010-123", ""},          // trailing dash goes too
-        {"010-1", false, "", "010", ""},
-        {"010-1234-5678", true, "123", "010-1234-5678", "12"},
+        { "010-1234-5678", false, "", "010-123-4567", "" }, // regrouped 3-3-4
+        { "010-123-4", false, "", "010-123", "" }, // trailing dash goes too
+        { "010-1", false, "", "010", "" },
+        { "010-1234-5678", true, "123", "010-1234-5678", "12" },
     };
     for (const Case& c : cases) {
         form->edit_phone->setFocus();
@@ -113,7 +120,7 @@ TEST_F(LoginScreen, BackAndClearKeysFollowTheFocusedEntry)
         EXPECT_EQ(form->edit_smspw->text(), QString::fromUtf8(c.codeAfter)) << c.phone;
     }
 
-    for (QLineEdit* focused : {form->edit_phone, form->edit_smspw}) {
+    for (QLineEdit* focused : { form->edit_phone, form->edit_smspw }) {
         form->edit_phone->setText(QStringLiteral("010-9876-5432"));
         form->edit_smspw->setText(QStringLiteral("12"));
         focused->setFocus();
@@ -165,21 +172,21 @@ TEST_F(LoginScreen, ShortEntriesAreRefusedWithoutARequest)
         const char* code;
         QString message;
     } cases[] = {
-        {"010-123-456", "1234", QStringLiteral("핸드폰번호를 정확히 입력하세요.")}, // 9 digits
-        {"010-1111-2222", "123", QStringLiteral("인증번호를 정확히 입력하세요.")},
-        {"010-", "", QStringLiteral("핸드폰번호를 정확히 입력하세요.")},
+        { "010-123-456", "1234", QStringLiteral("핸드폰번호를 정확히 입력하세요.") }, // 9 digits
+        { "010-1111-2222", "123", QStringLiteral("인증번호를 정확히 입력하세요.") },
+        { "010-", "", QStringLiteral("핸드폰번호를 정확히 입력하세요.") },
     };
     for (const Case& c : cases) {
         messages().clear();
         fill(QString::fromUtf8(c.phone), QString::fromUtf8(c.code));
         click(form->btn_login);
-        EXPECT_EQ(messages().messages(), QStringList{c.message}) << c.phone;
+        EXPECT_EQ(messages().messages(), QStringList { c.message }) << c.phone;
     }
     // Enter in the code entry is the same button.
     messages().clear();
     fill(QStringLiteral("010-1111-2222"), QStringLiteral("12"));
     QTest::keyClick(form->edit_smspw, Qt::Key_Return);
-    EXPECT_EQ(messages().messages(), QStringList{QStringLiteral("인증번호를 정확히 입력하세요.")});
+    EXPECT_EQ(messages().messages(), QStringList { QStringLiteral("인증번호를 정확히 입력하세요.") });
 
     EXPECT_EQ(requests(), QStringList());
     EXPECT_EQ(okSpy->count(), 0);
@@ -192,18 +199,19 @@ TEST_F(LoginScreen, OwnerSignInFillsTheRecordAndWritesSettings)
     showScreen();
     pressKeys(*form, QStringLiteral("11112222"));
     click(form->btn_sendsms);
-    EXPECT_EQ(messages().messages(), QStringList{QStringLiteral("인증번호가 발송되었습니다.")});
+    EXPECT_EQ(messages().messages(), QStringList { QStringLiteral("인증번호가 발송되었습니다.") });
     pressKeys(*form, service().smsCode());
     click(form->check_autologin);
     click(form->btn_login);
 
     ASSERT_EQ(okSpy->count(), 1);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(requests(), (QStringList{
-                              "POST /shops/login_sms_send",
-                              "GET /v2/jauth/shop/auth?phone=01011112222&auth=" + service().smsCode() + "&is_sub=0",
-                              "POST /v2/gql",
-                          }));
+    EXPECT_EQ(requests(),
+        (QStringList {
+            "POST /shops/login_sms_send",
+            "GET /v2/jauth/shop/auth?phone=01011112222&auth=" + service().smsCode() + "&is_sub=0",
+            "POST /v2/gql",
+        }));
     EXPECT_EQ(service().journal()["requests"][0]["body"], R"({"phone":"010-1111-2222"})");
 
     const TLoginInfo& li = LoginInfo();
@@ -261,15 +269,11 @@ TEST_F(LoginScreen, TheShopDecidesModeRateLevelsOptionsAndStaff)
         QStringList options;
         QStringList staff;
     } cases[] = {
-        {"010-1111-2222", false, 0, false,
-         {"11#PUNCH#일반#PUNCH#1", "12#PUNCH#VIP#PUNCH#2"},
-         {"매장", "포장", "배달", "직접입력"},
-         {"김민지", "박서준"}},
-        {"010-3333-4444", true, 5, true,
-         {"21#PUNCH#실버#PUNCH#3", "22#PUNCH#골드#PUNCH#7"},
-         {"빵", "케이크", "직접입력"},
-         {"이하늘"}},
-        {"010-7777-8888", false, 0, false, {}, {"직접입력"}, {}},
+        { "010-1111-2222", false, 0, false, { "11#PUNCH#일반#PUNCH#1", "12#PUNCH#VIP#PUNCH#2" },
+            { "매장", "포장", "배달", "직접입력" }, { "김민지", "박서준" } },
+        { "010-3333-4444", true, 5, true, { "21#PUNCH#실버#PUNCH#3", "22#PUNCH#골드#PUNCH#7" },
+            { "빵", "케이크", "직접입력" }, { "이하늘" } },
+        { "010-7777-8888", false, 0, false, {}, { "직접입력" }, {} },
     };
     showScreen();
     for (const Case& c : cases) {
@@ -296,7 +300,7 @@ TEST_F(LoginScreen, AShopWithoutACardIsRefusedAndNothingIsWritten)
     showScreen();
     fill(QStringLiteral("010-9999-0000"), service().smsCode());
     click(form->btn_login);
-    EXPECT_EQ(messages().messages(), QStringList{QStringLiteral("카드를 먼저 생성해주셔야 합니다.")});
+    EXPECT_EQ(messages().messages(), QStringList { QStringLiteral("카드를 먼저 생성해주셔야 합니다.") });
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_EQ(okSpy->count(), 0);
     EXPECT_TRUE(form->isVisible());
@@ -314,11 +318,12 @@ TEST_F(LoginScreen, FailedSignInsShowTheirMessageAndWriteNothing)
         QStringList messages;
         const char* logLine; // expected in the log, "" for none
     } cases[] = {
-        {"no auth reply", "/v2/jauth/shop/auth", "empty", 1, "1234", {kNetworkMessage}, ""},
-        {"auth reply not JSON", "/v2/jauth/shop/auth", "malformed", 1, "1234", {}, "[TFm_Login.AuthSmsLogin] err : "},
-        {"wrong code", "", "", 0, "9999", {}, ""},
-        {"no shop reply", "/v2/gql", "empty", 2, "1234", {kNetworkMessage}, ""},
-        {"shop reply not JSON", "/v2/gql", "malformed", 2, "1234", {kNetworkMessage}, ""},
+        { "no auth reply", "/v2/jauth/shop/auth", "empty", 1, "1234", { kNetworkMessage }, "" },
+        { "auth reply not JSON", "/v2/jauth/shop/auth", "malformed", 1, "1234", {},
+            "[TFm_Login.AuthSmsLogin] err : " },
+        { "wrong code", "", "", 0, "9999", {}, "" },
+        { "no shop reply", "/v2/gql", "empty", 2, "1234", { kNetworkMessage }, "" },
+        { "shop reply not JSON", "/v2/gql", "malformed", 2, "1234", { kNetworkMessage }, "" },
     };
     showScreen();
     for (const Case& c : cases) {
@@ -353,11 +358,11 @@ TEST_F(LoginScreen, SmsRequestOutcomes)
         const char* body;
         QStringList messages;
     } cases[] = {
-        {"sent", "", 0, "", {QStringLiteral("인증번호가 발송되었습니다.")}},
-        {"no reply", "empty", 500, "", {kNetworkMessage}},
-        {"refused", "status", 200, R"({"result":false,"msg":"등록되지 않은 번호입니다."})",
-         {QStringLiteral("등록되지 않은 번호입니다.")}},
-        {"not JSON", "malformed", 500, "", {}},
+        { "sent", "", 0, "", { QStringLiteral("인증번호가 발송되었습니다.") } },
+        { "no reply", "empty", 500, "", { kNetworkMessage } },
+        { "refused", "status", 200, R"({"result":false,"msg":"등록되지 않은 번호입니다."})",
+            { QStringLiteral("등록되지 않은 번호입니다.") } },
+        { "not JSON", "malformed", 500, "", {} },
     };
     showScreen();
     for (const Case& c : cases) {
@@ -365,7 +370,7 @@ TEST_F(LoginScreen, SmsRequestOutcomes)
         messages().clear();
         if (*c.kind)
             service().fault(QStringLiteral("/shops/login_sms_send"), QString::fromUtf8(c.kind), 1, c.status,
-                            QString::fromUtf8(c.body));
+                QString::fromUtf8(c.body));
         form->edit_phone->setText(QStringLiteral("010-1111-2222"));
         click(form->radio_admin3);
         click(form->btn_sendsms);
@@ -450,7 +455,7 @@ TEST_F(AutoLogin, WithoutATokenOrCodeItAsksForTheCodeByItself)
     storeSignIn(QString(), QString());
     showScreen();
     ASSERT_TRUE(testsupport::waitFor([&] { return !messages().messages().isEmpty(); }, 5000));
-    EXPECT_EQ(messages().messages(), QStringList{QStringLiteral("인증번호를 정확히 입력하세요.")});
+    EXPECT_EQ(messages().messages(), QStringList { QStringLiteral("인증번호를 정확히 입력하세요.") });
     EXPECT_EQ(requests(), QStringList());
     EXPECT_TRUE(form->isVisible());
 }
@@ -460,9 +465,9 @@ TEST_F(AutoLogin, AShopThatCannotBeReadKeepsTheScreenAndATryLaterLoadsCleanLists
     storeSignIn(service().tokenFor(QStringLiteral("1001")), service().smsCode());
     // Levels that read well, then an option text that is not JSON.
     service().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
-                    QString::fromUtf8(R"({"data":{"shopMe":{"isPoint":"A_0","lastCard":1,"option":"not json",)"
-                                      R"("card":{"option":"{}"},"levels":{"edges":[{"node":)"
-                                      R"({"pk":"11","name":"일반","percent":1}}]}}}})"));
+        QString::fromUtf8(R"({"data":{"shopMe":{"isPoint":"A_0","lastCard":1,"option":"not json",)"
+                          R"("card":{"option":"{}"},"levels":{"edges":[{"node":)"
+                          R"({"pk":"11","name":"일반","percent":1}}]}}}})"));
     showScreen();
     ASSERT_TRUE(testsupport::waitFor([&] { return requests().size() == 1; }, 5000));
     settle();
@@ -471,15 +476,16 @@ TEST_F(AutoLogin, AShopThatCannotBeReadKeepsTheScreenAndATryLaterLoadsCleanLists
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_EQ(setting("Token"), QStringLiteral("<missing>"));
-    EXPECT_TRUE(dir.logMessages().join('\n').contains(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] err : ")));
+    EXPECT_TRUE(
+        dir.logMessages().join('\n').contains(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] err : ")));
 
     // Shown again (the user left and clicked the icon): the next automatic
     // sign-in loads the shop once, not on top of the failed attempt.
     form->hide();
     showScreen();
     ASSERT_TRUE(testsupport::waitFor([&] { return okSpy->count() == 1; }, 5000));
-    EXPECT_EQ(LoginInfo().LevelList, (QStringList{"11#PUNCH#일반#PUNCH#1", "12#PUNCH#VIP#PUNCH#2"}));
-    EXPECT_EQ(LoginInfo().OptionList, (QStringList{"매장", "포장", "배달", "직접입력"}));
+    EXPECT_EQ(LoginInfo().LevelList, (QStringList { "11#PUNCH#일반#PUNCH#1", "12#PUNCH#VIP#PUNCH#2" }));
+    EXPECT_EQ(LoginInfo().OptionList, (QStringList { "매장", "포장", "배달", "직접입력" }));
 }
 
 TEST_F(AutoLogin, AnOfferedUpdateHoldsTheAutomaticSignInUntilItIsDeclined)
@@ -489,10 +495,10 @@ TEST_F(AutoLogin, AnOfferedUpdateHoldsTheAutomaticSignInUntilItIsDeclined)
         bool signsIn;
         QStringList outcomes;
     } cases[] = {
-        {"/found", false, {"cbFound"}},
-        {"/found-then-cancel", true, {"cbFound", "cbCancelled"}},
-        {"/notfound", true, {"cbNotFound"}},
-        {"/error", true, {"cbError"}},
+        { "/found", false, { "cbFound" } },
+        { "/found-then-cancel", true, { "cbFound", "cbCancelled" } },
+        { "/notfound", true, { "cbNotFound" } },
+        { "/error", true, { "cbError" } },
     };
     storeSignIn(service().tokenFor(QStringLiteral("1001")), service().smsCode());
     form->appupdate = new TAppUpdate(QStringLiteral(FAKE_UPDATE_LIBRARY), form.get());
