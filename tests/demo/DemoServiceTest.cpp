@@ -154,7 +154,9 @@ TEST_F(DemoServiceTest, BearerEndpointsRefuseBadTokensWith401AndJson)
 {
     const QString valid = stampToken;
     QString wrongSignature = valid;
-    wrongSignature[wrongSignature.size() - 2] = wrongSignature.back() == u'A' ? u'B' : u'A';
+    // A full character of the signature (the last one also holds padding bits).
+    const qsizetype changed = wrongSignature.size() - 2;
+    wrongSignature[changed] = wrongSignature[changed] == u'A' ? u'B' : u'A';
     const QString expired = service.mintToken(QStringLiteral("1001"),
                                               QDateTime::currentSecsSinceEpoch() - 10);
     const QString unknownShop = service.tokenFor(QStringLiteral("9999"));
