@@ -184,6 +184,18 @@ void TFm_Wait::showEvent(QShowEvent* event)
     TWaitView::showEvent(event);
 }
 
+void TFm_Wait::hideEvent(QHideEvent* event)
+{
+    // A drag ends at the latest when the icon goes away: its place is saved
+    // now, and later moves (the restore at the next showing) are not a drag.
+    if (m_saveAfterMove->isActive()) {
+        m_saveAfterMove->stop();
+        savePosition();
+    }
+    m_systemMove = false;
+    TWaitView::hideEvent(event);
+}
+
 void TFm_Wait::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
