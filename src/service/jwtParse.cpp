@@ -63,8 +63,13 @@ QString JwtRefresh(const QString& token, const QString& url)
         return QString();
     try {
         const nlohmann::json object = jsonread::parseObject(QString::fromUtf8(reply.body));
-        if (jsonread::flag(object, "result"))
-            return jsonread::text(object, "token");
+        // Only a token text replaces the stored token: a null or a number
+        // here would overwrite a working token with garbage.
+        if (jsonread::flag(object, "result")) {
+            const nlohmann::json& token = jsonread::member(object, "token");
+            if (token.is_string())
+                return jsonread::asText(token);
+        }
     } catch (const std::exception&) {
     }
     return QString();

@@ -11,5 +11,5 @@ QString JwtGetString(const QString& token, const QString& claim);
 // True when the token's "exp" lies more than `days` days ahead of now.
 bool JwtIsValid(const QString& token, int days);
 // GETs `url` with the old token as bearer; the new token when the reply's
-// "result" is true, otherwise empty. No log line, no report, no pointer change.
+// "result" is true and its "token" is a text, otherwise empty. No log line, no report, no pointer change.
 QString JwtRefresh(const QString& token, const QString& url);

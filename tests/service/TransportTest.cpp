@@ -317,6 +317,9 @@ TEST_F(Transport, TokenRefreshIsSilent)
     svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("status"), 1, 200,
                 QStringLiteral(R"({"result":false})"));
     EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
+    svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("status"), 1, 200,
+                QStringLiteral(R"({"result":true,"token":null})"));
+    EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
     svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("empty"));
     EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
     configure([](AppConfig& c) { c.caFile.clear(); });
