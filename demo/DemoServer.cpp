@@ -18,6 +18,9 @@ const QByteArray kSigningKey = "punchly-demo-service-signing-key-v1";
 constexpr size_t kJournalLimit = 5000;
 constexpr int kDefaultHangMs = 60000;
 const char* const kFeedPath = "/download/update/appcast_PunchlyPos2.xml";
+// Control bodies are a few levels deep; writing a much deeper document back
+// out (the message of /control/ws/send) would recurse past the stack.
+constexpr size_t kMaxControlDepth = 64;
 
 ojson fail(const QString& msg)
 {
@@ -37,6 +40,32 @@ QString formDecode(QByteArray text)
 {
     text.replace('+', ' ');
     return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+bool nestedDeeperThan(const json& root, size_t limit)
+{
+    std::vector<std::pair<const json*, size_t>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured())
+            continue;
+        if (depth > limit)
+            return true;
+        for (const auto& child : *value)
+            pending.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
+
+// The Host header as an address part of the feed, or a fallback when it is
+// missing or holds anything but a host name, an IP address and a port.
+QByteArray feedHost(const QByteArray& host, quint16 port)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.:\\[\\]-]{1,255}$"));
+    if (plain.match(QString::fromLatin1(host)).hasMatch())
+        return host;
+    return "127.0.0.1:" + QByteArray::number(port);
 }
 
 bool loadFile(const QString& path, QByteArray* out, QString* error)
@@ -104,11 +133,14 @@ bool DemoServer::start(const Options& options, QString* error)
         return false;
     m_hub = new TabletHub(
         *m_signer, m_state,
-        [this](const char* dir, const QString& shopId, const QString& text) {
+        [this](const char* dir, const QString& shopId, const QString& text, bool binary) {
             ojson entry;
             entry["dir"] = dir;
             entry["shop_id"] = shopId.toStdString();
             entry["text"] = text.toStdString();
+            // Only binary messages are marked, text entries keep their shape.
+            if (binary)
+                entry["binary"] = true;
             appendCapped(m_ws, entry);
         },
         this);
@@ -258,6 +290,8 @@ HttpReply DemoServer::control(const HttpRequest& request)
         : json::parse(request.body.toStdString(), nullptr, false);
     if (body.is_discarded() || !body.is_object())
         return jsonReply(400, fail(QStringLiteral("body must be a JSON object")));
+    if (nestedDeeperThan(body, kMaxControlDepth))
+        return jsonReply(400, fail(QStringLiteral("body nested too deeply")));
     ojson ok;
     ok["result"] = true;
 
@@ -315,10 +349,14 @@ HttpReply DemoServer::control(const HttpRequest& request)
         const QString shopId = textOf(body, "shop_id");
         if (shopId.isEmpty() || !body.contains("message"))
             return jsonReply(400, fail(QStringLiteral("need \"shop_id\" and \"message\"")));
-        const json& message = body["message"];
-        const QString text = message.is_string() ? QString::fromStdString(message.get<std::string>())
-                                                 : QString::fromStdString(message.dump());
-        ok["sent"] = m_hub->sendToShop(shopId, text);
+        if (body.contains("binary") && !body["binary"].is_boolean())
+            return jsonReply(400, fail(QStringLiteral("\"binary\" is true or false")));
+        // Read again keeping member order: the message goes out as written.
+        const ojson ordered = ojson::parse(request.body.toStdString(), nullptr, false);
+        const ojson& message = *ordered.find("message");
+        const std::string text = message.is_string() ? message.get<std::string>() : message.dump();
+        const bool binary = body.contains("binary") && body["binary"].get<bool>();
+        ok["sent"] = m_hub->sendToShop(shopId, QByteArray::fromStdString(text), binary);
         return jsonReply(200, ok);
     }
     if (path == QStringLiteral("/control/token")) {
@@ -361,10 +399,8 @@ HttpReply DemoServer::updateFeed(const HttpRequest& request) const
 {
     if (request.method != "GET")
         return jsonReply(405, fail(QStringLiteral("use GET")));
-    QByteArray host = request.header("host");
-    if (host.isEmpty())
-        host = "127.0.0.1:" + QByteArray::number(m_httpPort);
-    const QByteArray base = "http://" + host + "/download/update/";
+    const QByteArray base = "http://" + feedHost(request.header("host"), m_httpPort)
+        + "/download/update/";
     HttpReply reply;
     reply.contentType = "application/rss+xml; charset=utf-8";
     // The newest release is the running one, so a check finds nothing to install.

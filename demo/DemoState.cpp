@@ -578,7 +578,7 @@ ojson DemoState::posInfo(const QString& shopId, const QString& phone, const QStr
             if (level.is_object() && q(level["pk"]) == levelPk) {
                 reply["level_id"] = s(levelPk);
                 reply["level_name"] = s(q(level["name"]));
-                reply["level_percent"] = level.value("percent", 0);
+                reply["level_percent"] = level.value("percent", json(0));
             }
         }
     }

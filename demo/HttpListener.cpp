@@ -106,6 +106,11 @@ quint16 HttpListener::start(const QHostAddress& address, quint16 port,
 
 bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    if (request.body().size() > kMaxBodyBytes) {
+        ReplyHandle(socket, true).send({413, "application/json; charset=utf-8",
+                                        R"({"result":false,"msg":"요청 본문이 너무 큽니다."})", {}});
+        return true;
+    }
     HttpRequest r;
     switch (request.method()) {
     case QHttpServerRequest::Method::Get: r.method = "GET"; break;

@@ -53,6 +53,10 @@ class HttpListener : public QAbstractHttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, const ReplyHandle&)>;
 
+    // Larger bodies are answered 413 and the connection closed; the handler
+    // never sees them (the service keeps request bodies in its journal).
+    static constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+
     explicit HttpListener(Handler handler, QObject* parent = nullptr);
     // TLS when `ssl` is given. Port 0 picks a free port. Returns the port, 0
     // on failure.

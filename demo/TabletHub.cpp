@@ -14,7 +14,16 @@ constexpr qsizetype kMaxHandshake = 16 * 1024;
 constexpr int kHandshakeTimeoutMs = 10000;
 // A burst of clients on a busy machine may wait a while for its TLS turn.
 constexpr int kTlsHandshakeTimeoutMs = 30000;
+
+// Binary messages go on byte for byte, even when they are not UTF-8.
+void sendMessage(QWebSocket* socket, const QByteArray& utf8, bool binary)
+{
+    if (binary)
+        socket->sendBinaryMessage(utf8);
+    else
+        socket->sendTextMessage(QString::fromUtf8(utf8));
 }
+} // namespace
 
 TabletHub::TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal,
                      QObject* parent)
@@ -169,11 +178,13 @@ void TabletHub::onUpgraded()
             socket->deleteLater();
             continue;
         }
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
         m_peers.append({socket, token.shopId, role == Role::Shop});
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString& text) { onMessage(socket, text); });
+                [this, socket](const QString& text) { onMessage(socket, text.toUtf8(), false); });
         connect(socket, &QWebSocket::binaryMessageReceived, this,
-                [this, socket](const QByteArray& data) { onMessage(socket, QString::fromUtf8(data)); });
+                [this, socket](const QByteArray& data) { onMessage(socket, data, true); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             m_peers.removeIf([socket](const Peer& peer) { return peer.socket == socket || !peer.socket; });
             socket->deleteLater();
@@ -181,7 +192,7 @@ void TabletHub::onUpgraded()
     }
 }
 
-void TabletHub::onMessage(QWebSocket* socket, const QString& text)
+void TabletHub::onMessage(QWebSocket* socket, const QByteArray& utf8, bool binary)
 {
     const Peer* from = nullptr;
     for (const auto& peer : m_peers) {
@@ -192,13 +203,14 @@ void TabletHub::onMessage(QWebSocket* socket, const QString& text)
         return;
     const QString shopId = from->shopId;
     if (from->isShop) {
-        m_journal("in", shopId, text);
-        for (const auto& peer : m_peers) {
+        m_journal("in", shopId, QString::fromUtf8(utf8), binary);
+        const QList<Peer> peers = m_peers;
+        for (const auto& peer : peers) {
             if (!peer.isShop && peer.shopId == shopId && peer.socket)
-                peer.socket->sendTextMessage(text);
+                sendMessage(peer.socket, utf8, binary);
         }
     } else {
-        sendToShop(shopId, text);
+        sendToShop(shopId, utf8, binary);
     }
 }
 
@@ -216,19 +228,20 @@ int TabletHub::dropShops()
     return dropped;
 }
 
-int TabletHub::sendToShop(const QString& shopId, const QString& text)
+int TabletHub::sendToShop(const QString& shopId, const QByteArray& utf8, bool binary)
 {
     int sent = 0;
-    for (const auto& peer : m_peers) {
+    const QList<Peer> peers = m_peers;
+    for (const auto& peer : peers) {
         if (peer.isShop && peer.shopId == shopId && peer.socket
             && peer.socket->state() == QAbstractSocket::ConnectedState) {
-            peer.socket->sendTextMessage(text);
+            sendMessage(peer.socket, utf8, binary);
             ++sent;
         }
     }
     // Only what actually went out to a shop program is journaled.
     if (sent > 0)
-        m_journal("out", shopId, text);
+        m_journal("out", shopId, QString::fromUtf8(utf8), binary);
     return sent;
 }
 

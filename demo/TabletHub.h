@@ -2,8 +2,9 @@
 // The WebSocket side of the service: shop programs connect to
 // "/ws/shop/?type=shop&token=..." and tablets of the same shop to
 // "/ws/tablet/?type=tablet&token=..."; what one side sends reaches the other.
-// The handshake is checked before the upgrade, so a bad token is refused
-// with an HTTP status instead of an opened-then-closed socket.
+// Messages keep their kind (text or binary) on the way through. The handshake
+// is checked before the upgrade, so a bad token is refused with an HTTP status
+// instead of an opened-then-closed socket.
 #include "Jwt.h"
 
 #include <QList>
@@ -21,8 +22,13 @@ class DemoState;
 
 class TabletHub : public QObject {
 public:
-    // dir "in": from a shop program; "out": to a shop program.
-    using JournalFn = std::function<void(const char* dir, const QString& shopId, const QString& text)>;
+    // dir "in": from a shop program; "out": to a shop program. `text` is the
+    // message decoded as UTF-8; `binary` tells a binary message.
+    using JournalFn = std::function<void(const char* dir, const QString& shopId,
+                                         const QString& text, bool binary)>;
+    // Larger messages close the connection (close code 1009): the service
+    // keeps what it relays in its journal.
+    static constexpr quint64 kMaxMessageBytes = 1024 * 1024;
 
     TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal,
               QObject* parent = nullptr);
@@ -34,8 +40,9 @@ public:
     bool refusesShops() const { return m_refuseShops; }
     // Aborts every shop connection; returns how many there were.
     int dropShops();
-    // Sends `text` to the shop's program connections as its tablet would.
-    int sendToShop(const QString& shopId, const QString& text);
+    // Sends the message (UTF-8) to the shop's program connections as its
+    // tablet would, as a text or a binary message.
+    int sendToShop(const QString& shopId, const QByteArray& utf8, bool binary = false);
     int shopConnections(const QString& shopId) const;
 
 private:
@@ -50,7 +57,7 @@ private:
     void checkHandshake(QSslSocket* socket);
     void refuse(QSslSocket* socket, int status, const QString& msg);
     void onUpgraded();
-    void onMessage(QWebSocket* socket, const QString& text);
+    void onMessage(QWebSocket* socket, const QByteArray& utf8, bool binary);
     Role roleOf(const QString& path, const QString& type) const;
 
     const JwtSigner& m_signer;

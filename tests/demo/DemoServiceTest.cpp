@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QVersionNumber>
 #include <QDir>
@@ -89,6 +91,10 @@ struct WsClient {
         socket.setSslConfiguration(ssl);
         QObject::connect(&socket, &QWebSocket::textMessageReceived,
                          [this](const QString& text) { received << text; });
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                         [this](const QByteArray& data) { receivedBinary << data; });
+        QObject::connect(&socket, &QWebSocket::pong,
+                         [this](quint64, const QByteArray& payload) { pongs << payload; });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { disconnected = true; });
     }
     bool open(const QString& url)
@@ -102,7 +108,36 @@ struct WsClient {
     }
     QWebSocket socket;
     QStringList received;
+    QList<QByteArray> receivedBinary;
+    QList<QByteArray> pongs;
     bool disconnected = false;
+};
+
+// A TLS connection to a listener that writes whatever a test gives it.
+struct RawTls {
+    RawTls(const DemoService& service, int port)
+    {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(service.caFile());
+        socket.setSslConfiguration(ssl);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(port));
+        encrypted = socket.waitForEncrypted(5000);
+    }
+    // Sends the WebSocket upgrade request and waits for the status line.
+    QByteArray upgrade(const QString& pathAndQuery)
+    {
+        socket.write("GET " + pathAndQuery.toUtf8()
+                     + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray head;
+        waitFor([&] {
+            head += socket.readAll();
+            return head.contains("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState;
+        });
+        return head.left(head.indexOf("\r\n"));
+    }
+    QSslSocket socket;
+    bool encrypted = false;
 };
 
 } // namespace
@@ -515,6 +550,14 @@ TEST_F(DemoServiceTest, StoreLoginPageAndUpdateFeed)
     EXPECT_EQ(versions.value(0), QStringLiteral("2.0.0.0"));
     for (const QString& version : versions)
         EXPECT_LE(QVersionNumber::fromString(version), QVersionNumber({2, 0, 0, 0}));
+
+    // The feed names its own address from the Host header, never copying markup.
+    const HttpResult odd = testsupport::httpCall(kGet, service.updateFeedUrl(), {},
+                                                 {QStringLiteral("Host: a\"><b x=\"")});
+    QXmlStreamReader oddXml(QByteArray::fromStdString(odd.body));
+    while (!oddXml.atEnd())
+        oddXml.readNext();
+    EXPECT_FALSE(oddXml.hasError()) << odd.body;
 }
 
 TEST_F(DemoServiceTest, WebSocketRelaysBetweenShopAndTablet)
@@ -533,9 +576,9 @@ TEST_F(DemoServiceTest, WebSocketRelaysBetweenShopAndTablet)
     const QString fromShop = QStringLiteral(R"({"type":"shop_send","phone":"01012345678","point":"2","is_save":true})");
     shop.socket.sendTextMessage(fromShop);
     shop.socket.sendBinaryMessage(QStringLiteral(R"({"type":"shop_send","cmd":"temp_cancel"})").toUtf8());
-    ASSERT_TRUE(waitFor([&] { return tablet.received.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return tablet.received.size() == 1 && tablet.receivedBinary.size() == 1; }));
     EXPECT_EQ(tablet.received.value(0), fromShop);
-    EXPECT_EQ(tablet.received.value(1), QStringLiteral(R"({"type":"shop_send","cmd":"temp_cancel"})"));
+    EXPECT_EQ(tablet.receivedBinary.value(0), QByteArray(R"({"type":"shop_send","cmd":"temp_cancel"})"));
 
     const json sent = service.control(kPost, QStringLiteral("/control/ws/send"),
                                       {{"shop_id", "1001"}, {"message", {{"cmd", "error"}, {"msg", "오류"}}}});
@@ -576,6 +619,123 @@ TEST_F(DemoServiceTest, WebSocketHandshakeRefusals)
     service.control(kPost, QStringLiteral("/control/ws"), {{"action", "accept"}});
     WsClient accepted(service);
     EXPECT_TRUE(accepted.open(base + QStringLiteral("/ws/shop/?type=shop&token=") + stampToken));
+}
+
+TEST_F(DemoServiceTest, WebSocketAnswersPingsAndPassesMessagesOnAsSent)
+{
+    const QString query = QStringLiteral("&token=") + stampToken;
+    WsClient shop(service), tablet(service);
+    ASSERT_TRUE(shop.open(service.wsUrl() + QStringLiteral("/ws/shop/?type=shop") + query));
+    ASSERT_TRUE(tablet.open(service.wsUrl() + QStringLiteral("/ws/tablet/?type=tablet") + query));
+
+    // The program's heart-beat and its state queries wait for this answer.
+    shop.socket.ping("heart-beat");
+    ASSERT_TRUE(waitFor([&] { return !shop.pongs.isEmpty(); }));
+    EXPECT_EQ(shop.pongs.value(0), QByteArray("heart-beat"));
+
+    // A binary message of the tablet reaches the program as a binary message.
+    const QByteArray fromTablet = R"({"cmd":"temp_finish","type":"member_send"})";
+    tablet.socket.sendBinaryMessage(fromTablet);
+    ASSERT_TRUE(waitFor([&] { return !shop.receivedBinary.isEmpty(); }));
+    EXPECT_EQ(shop.receivedBinary.value(0), fromTablet);
+    EXPECT_TRUE(shop.received.isEmpty());
+
+    // The control interface sends a message as written: member order, numbers, Hangul.
+    const QString send = service.logUrl() + QStringLiteral("/control/ws/send");
+    const std::string message =
+        R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678",)"
+        R"("list":[{"cards_id":"501","memcards_id":"9001","count":10,"name":"아메리카노 1잔"}]})";
+    EXPECT_EQ(parse(testsupport::httpCall(kPost, send, R"({"shop_id":"1001","message":)" + message + "}").body)["sent"], 1);
+    ASSERT_TRUE(waitFor([&] { return !shop.received.isEmpty(); }));
+    EXPECT_EQ(shop.received.value(0).toStdString(), message);
+
+    const std::string asBinary =
+        R"({"shop_id":"1001","binary":true,"message":"{\"cmd\":\"temp_cancel\",\"type\":\"member_send\"}"})";
+    EXPECT_EQ(parse(testsupport::httpCall(kPost, send, asBinary).body)["sent"], 1);
+    ASSERT_TRUE(waitFor([&] { return shop.receivedBinary.size() == 2; }));
+    EXPECT_EQ(shop.receivedBinary.value(1), QByteArray(R"({"cmd":"temp_cancel","type":"member_send"})"));
+    EXPECT_EQ(testsupport::httpCall(kPost, send, R"({"shop_id":"1001","binary":"yes","message":"x"})").status, 400);
+
+    // The program's own text messages reach the tablet as text.
+    const QString fromShop = QStringLiteral(R"({"type":"shop_send","cmd":"temp_save","point":"3"})");
+    shop.socket.sendTextMessage(fromShop);
+    ASSERT_TRUE(waitFor([&] { return !tablet.received.isEmpty(); }));
+    EXPECT_EQ(tablet.received.value(0), fromShop);
+    EXPECT_TRUE(tablet.receivedBinary.isEmpty());
+
+    // The journal marks binary messages only, so a program that sent binary shows.
+    const json ws = service.journal()["ws"];
+    ASSERT_EQ(ws.size(), 4u);
+    EXPECT_EQ(ws[0], json({{"dir", "out"}, {"shop_id", "1001"}, {"text", fromTablet.toStdString()}, {"binary", true}}));
+    EXPECT_EQ(ws[1], json({{"dir", "out"}, {"shop_id", "1001"}, {"text", message}}));
+    EXPECT_EQ(ws[2]["binary"], true);
+    EXPECT_EQ(ws[3], json({{"dir", "in"}, {"shop_id", "1001"}, {"text", fromShop.toStdString()}}));
+}
+
+TEST_F(DemoServiceTest, BrokenClientsDoNotStopTheService)
+{
+    const auto answers = [&] { return service.journal().is_object(); };
+
+    // Plain HTTP: noise, binary garbage, a report cut off in its body.
+    const QByteArray plainInputs[] = {
+        "GARBAGE\r\n\r\n", QByteArray(300, '\xff'),
+        "POST /api/log HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nclass=Punch"};
+    for (const QByteArray& bytes : plainInputs) {
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, quint16(service.httpPort()));
+        ASSERT_TRUE(raw.waitForConnected(5000));
+        raw.write(bytes);
+        raw.waitForBytesWritten(5000);
+        raw.abort();
+        EXPECT_TRUE(answers()) << bytes.left(16).toStdString();
+    }
+    EXPECT_TRUE(service.journal()["logs"].empty());
+
+    // HTTPS: a save cut off in its body, then a body over the limit.
+    {
+        RawTls raw(service, service.httpsPort());
+        ASSERT_TRUE(raw.encrypted) << raw.socket.errorString().toStdString();
+        raw.socket.write("POST /api/save HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{\"phone\"");
+        raw.socket.waitForBytesWritten(5000);
+        raw.socket.abort();
+    }
+    const HttpResult huge = service.bearer(kPost, QStringLiteral("/api/save"), stampToken,
+                                           std::string(2 * 1024 * 1024, ' '));
+    EXPECT_EQ(huge.status, 413) << huge.error;
+    EXPECT_EQ(parse(huge.body)["result"], false);
+    EXPECT_TRUE(service.journal()["requests"].empty()) << "neither request was taken";
+
+    // Control: a message nested far deeper than any real one.
+    const std::string deep = R"({"shop_id":"1001","message":)" + std::string(100000, '[')
+        + std::string(100000, ']') + "}";
+    EXPECT_EQ(testsupport::httpCall(kPost, service.logUrl() + QStringLiteral("/control/ws/send"), deep).status, 400);
+    EXPECT_TRUE(answers());
+
+    // WSS: noise after the upgrade, then a message over the limit.
+    const QString shopPath = QStringLiteral("/ws/shop/?type=shop&token=") + stampToken;
+    WsClient shop(service);
+    ASSERT_TRUE(shop.open(service.wsUrl() + shopPath));
+    {
+        RawTls raw(service, service.wssPort());
+        ASSERT_TRUE(raw.encrypted);
+        EXPECT_TRUE(raw.upgrade(shopPath).startsWith("HTTP/1.1 101"));
+        raw.socket.write(QByteArray(64, '\xff'));  // reserved bits set: no valid frame
+        EXPECT_TRUE(waitFor([&] { return raw.socket.state() == QAbstractSocket::UnconnectedState; }));
+    }
+    WsClient big(service);
+    ASSERT_TRUE(big.open(service.wsUrl() + shopPath));
+    big.socket.sendBinaryMessage(QByteArray(2 * 1024 * 1024, 'x'));
+    ASSERT_TRUE(waitFor([&] { return big.disconnected; }));
+    EXPECT_EQ(big.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+
+    // The well-behaved program connection is the only one left, and it still works.
+    EXPECT_EQ(service.control(kPost, QStringLiteral("/control/ws/send"),
+                              {{"shop_id", "1001"}, {"message", "{}"}})["sent"], 1);
+    ASSERT_TRUE(waitFor([&] { return shop.received.size() == 1; }));
+    EXPECT_FALSE(shop.disconnected);
+    const json ws = service.journal()["ws"];
+    ASSERT_EQ(ws.size(), 1u) << "nothing of the broken connections was taken as a message";
+    EXPECT_EQ(ws[0]["dir"], "out");
 }
 
 TEST(DemoServiceOptions, StateFileKeepsChangesAcrossRunsAndSmsCodeIsConfigurable)
