@@ -340,8 +340,10 @@ HttpReply DemoServer::control(const HttpRequest& request)
             m_hub->setRefuseShops(false);
         } else if (action == QStringLiteral("drop")) {
             ok["dropped"] = m_hub->dropShops();
+        } else if (action == QStringLiteral("close")) {
+            ok["closed"] = m_hub->closeShops();
         } else {
-            return jsonReply(400, fail(QStringLiteral("\"action\" is refuse, accept or drop")));
+            return jsonReply(400, fail(QStringLiteral("\"action\" is refuse, accept, drop or close")));
         }
         return jsonReply(200, ok);
     }

@@ -228,6 +228,19 @@ int TabletHub::dropShops()
     return dropped;
 }
 
+int TabletHub::closeShops()
+{
+    int closed = 0;
+    const QList<Peer> peers = m_peers;
+    for (const auto& peer : peers) {
+        if (peer.isShop && peer.socket && peer.socket->state() == QAbstractSocket::ConnectedState) {
+            peer.socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+            ++closed;
+        }
+    }
+    return closed;
+}
+
 int TabletHub::sendToShop(const QString& shopId, const QByteArray& utf8, bool binary)
 {
     int sent = 0;

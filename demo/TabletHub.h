@@ -40,6 +40,9 @@ public:
     bool refusesShops() const { return m_refuseShops; }
     // Aborts every shop connection; returns how many there were.
     int dropShops();
+    // Closes every shop connection with a close frame ("going away"), as a
+    // service going down in order would; returns how many there were.
+    int closeShops();
     // Sends the message (UTF-8) to the shop's program connections as its
     // tablet would, as a text or a binary message.
     int sendToShop(const QString& shopId, const QByteArray& utf8, bool binary = false);
