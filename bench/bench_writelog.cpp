@@ -14,7 +14,8 @@ static void BM_WriteLog(benchmark::State& state)
     installAppConfig(config);
     TErrorManager::UseErrorManager();
     TErrorManager::SetLogPath(logFolder());
-    const QString message = QStringLiteral("[TFm_StampShop.SaveStamp] respon : {\"result\":true,\"msg\":\"적립 완료\"}");
+    const QString message
+        = QStringLiteral("[TFm_StampShop.SaveStamp] respon : {\"result\":true,\"msg\":\"적립 완료\"}");
     for (auto _ : state)
         WriteLog(message);
     state.SetItemsProcessed(state.iterations());

@@ -13,75 +13,75 @@ namespace demo {
 
 namespace {
 
-// Tokens stay valid across restarts of the demo service.
-const QByteArray kSigningKey = "punchly-demo-service-signing-key-v1";
-constexpr size_t kJournalLimit = 5000;
-constexpr int kDefaultHangMs = 60000;
-const char* const kFeedPath = "/download/update/appcast_PunchlyPos2.xml";
-// Control bodies are a few levels deep; writing a much deeper document back
-// out (the message of /control/ws/send) would recurse past the stack.
-constexpr size_t kMaxControlDepth = 64;
+    // Tokens stay valid across restarts of the demo service.
+    const QByteArray kSigningKey = "punchly-demo-service-signing-key-v1";
+    constexpr size_t kJournalLimit = 5000;
+    constexpr int kDefaultHangMs = 60000;
+    const char* const kFeedPath = "/download/update/appcast_PunchlyPos2.xml";
+    // Control bodies are a few levels deep; writing a much deeper document back
+    // out (the message of /control/ws/send) would recurse past the stack.
+    constexpr size_t kMaxControlDepth = 64;
 
-ojson fail(const QString& msg)
-{
-    ojson body;
-    body["result"] = false;
-    body["msg"] = msg.toStdString();
-    return body;
-}
-
-QString utf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes);
-}
-
-// application/x-www-form-urlencoded value: "+" is a blank, %XX bytes are UTF-8.
-QString formDecode(QByteArray text)
-{
-    text.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
-}
-
-bool nestedDeeperThan(const json& root, size_t limit)
-{
-    std::vector<std::pair<const json*, size_t>> pending{{&root, 1}};
-    while (!pending.empty()) {
-        const auto [value, depth] = pending.back();
-        pending.pop_back();
-        if (!value->is_structured())
-            continue;
-        if (depth > limit)
-            return true;
-        for (const auto& child : *value)
-            pending.emplace_back(&child, depth + 1);
+    ojson fail(const QString& msg)
+    {
+        ojson body;
+        body["result"] = false;
+        body["msg"] = msg.toStdString();
+        return body;
     }
-    return false;
-}
 
-// The Host header as an address part of the feed, or a fallback when it is
-// missing or holds anything but a host name, an IP address and a port.
-QByteArray feedHost(const QByteArray& host, quint16 port)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.:\\[\\]-]{1,255}$"));
-    if (plain.match(QString::fromLatin1(host)).hasMatch())
-        return host;
-    return "127.0.0.1:" + QByteArray::number(port);
-}
+    QString utf8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
 
-bool loadFile(const QString& path, QByteArray* out, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + QStringLiteral(": ") + file.errorString();
+    // application/x-www-form-urlencoded value: "+" is a blank, %XX bytes are UTF-8.
+    QString formDecode(QByteArray text)
+    {
+        text.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+    }
+
+    bool nestedDeeperThan(const json& root, size_t limit)
+    {
+        std::vector<std::pair<const json*, size_t>> pending { { &root, 1 } };
+        while (!pending.empty()) {
+            const auto [value, depth] = pending.back();
+            pending.pop_back();
+            if (!value->is_structured())
+                continue;
+            if (depth > limit)
+                return true;
+            for (const auto& child : *value)
+                pending.emplace_back(&child, depth + 1);
+        }
         return false;
     }
-    *out = file.readAll();
-    return true;
-}
+
+    // The Host header as an address part of the feed, or a fallback when it is
+    // missing or holds anything but a host name, an IP address and a port.
+    QByteArray feedHost(const QByteArray& host, quint16 port)
+    {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.:\\[\\]-]{1,255}$"));
+        if (plain.match(QString::fromLatin1(host)).hasMatch())
+            return host;
+        return "127.0.0.1:" + QByteArray::number(port);
+    }
+
+    bool loadFile(const QString& path, QByteArray* out, QString* error)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = path + QStringLiteral(": ") + file.errorString();
+            return false;
+        }
+        *out = file.readAll();
+        return true;
+    }
 
 } // namespace
 
-DemoServer::DemoServer(QObject* parent) : QObject(parent) {}
+DemoServer::DemoServer(QObject* parent)
+    : QObject(parent)
+{
+}
 
 DemoServer::~DemoServer() = default;
 
@@ -99,8 +99,9 @@ bool DemoServer::start(const Options& options, QString* error)
                 const QString aside = options.stateFile + QStringLiteral(".broken-")
                     + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
                 QFile::rename(options.stateFile, aside);
-                std::fprintf(stderr, "punchly-demo-service: state file unreadable (%s); moved to %s, starting from the seed\n",
-                             qPrintable(stateError), qPrintable(aside));
+                std::fprintf(stderr,
+                    "punchly-demo-service: state file unreadable (%s); moved to %s, starting from the seed\n",
+                    qPrintable(stateError), qPrintable(aside));
             }
         }
         persist();
@@ -175,10 +176,10 @@ void DemoServer::trace(const char* listener, const HttpRequest& request) const
         return;
     // Tokens in addresses stay out of the console.
     static const QRegularExpression token(QStringLiteral("(^|&)token=[^&]*"));
-    const QString query = QString::fromLatin1(request.rawQuery)
-                              .replace(token, QStringLiteral("\\1token=<hidden>"));
-    std::fprintf(stderr, "[%s] %s %s%s%s\n", listener, request.method.constData(),
-                 qPrintable(request.path), query.isEmpty() ? "" : "?", qPrintable(query));
+    const QString query
+        = QString::fromLatin1(request.rawQuery).replace(token, QStringLiteral("\\1token=<hidden>"));
+    std::fprintf(stderr, "[%s] %s %s%s%s\n", listener, request.method.constData(), qPrintable(request.path),
+        query.isEmpty() ? "" : "?", qPrintable(query));
 }
 
 void DemoServer::onHttps(const HttpRequest& request, const ReplyHandle& handle)
@@ -240,8 +241,8 @@ std::optional<DemoServer::Fault> DemoServer::takeFault(const QString& path)
     return std::nullopt;
 }
 
-void DemoServer::answer(const HttpRequest& request, const ReplyHandle& handle,
-                        const std::function<HttpReply()>& produce)
+void DemoServer::answer(
+    const HttpRequest& request, const ReplyHandle& handle, const std::function<HttpReply()>& produce)
 {
     const std::optional<Fault> fault = takeFault(request.path);
     if (!fault) {
@@ -254,9 +255,9 @@ void DemoServer::answer(const HttpRequest& request, const ReplyHandle& handle,
         reply.body = fault->body;
         handle.send(reply);
     } else if (fault->kind == QStringLiteral("empty")) {
-        handle.send({200, "application/json; charset=utf-8", {}, {}});
+        handle.send({ 200, "application/json; charset=utf-8", {}, {} });
     } else if (fault->kind == QStringLiteral("malformed")) {
-        handle.send({200, "application/json; charset=utf-8", R"({"result":)", {}});
+        handle.send({ 200, "application/json; charset=utf-8", R"({"result":)", {} });
     } else if (fault->kind == QStringLiteral("delay")) {
         // The request takes effect now; only its answer is late.
         const HttpReply reply = produce();
@@ -303,11 +304,11 @@ HttpReply DemoServer::control(const HttpRequest& request)
         Fault fault;
         fault.path = textOf(body, "path");
         fault.kind = body.contains("kind") ? textOf(body, "kind") : QStringLiteral("status");
-        static const QStringList kinds = {QStringLiteral("status"), QStringLiteral("empty"),
-                                          QStringLiteral("malformed"), QStringLiteral("delay"),
-                                          QStringLiteral("hang")};
+        static const QStringList kinds = { QStringLiteral("status"), QStringLiteral("empty"),
+            QStringLiteral("malformed"), QStringLiteral("delay"), QStringLiteral("hang") };
         if (!fault.path.startsWith(u'/') || !kinds.contains(fault.kind))
-            return jsonReply(400, fail(QStringLiteral("need \"path\" (starting with /) and a known \"kind\"")));
+            return jsonReply(
+                400, fail(QStringLiteral("need \"path\" (starting with /) and a known \"kind\"")));
         const auto intOf = [&body](const char* name, int fallback, bool* ok) {
             *ok = true;
             if (!body.contains(name) || body[name].is_null())
@@ -324,7 +325,8 @@ HttpReply DemoServer::control(const HttpRequest& request)
         fault.delayMs = intOf("delay_ms", 0, &okDelay);
         if (!okCount || !okStatus || !okDelay || fault.remaining < 1 || fault.status < 100
             || fault.status > 599 || fault.delayMs < 0)
-            return jsonReply(400, fail(QStringLiteral("\"count\" >= 1, \"status\" 100-599, \"delay_ms\" >= 0")));
+            return jsonReply(
+                400, fail(QStringLiteral("\"count\" >= 1, \"status\" 100-599, \"delay_ms\" >= 0")));
         if (body.contains("body") && body["body"].is_string())
             fault.body = QByteArray::fromStdString(body["body"].get<std::string>());
         else
@@ -385,7 +387,7 @@ HttpReply DemoServer::logCollector(const HttpRequest& request)
         const qsizetype eq = pair.indexOf('=');
         const QString name = formDecode(eq < 0 ? pair : pair.left(eq));
         const QString value = eq < 0 ? QString() : formDecode(pair.mid(eq + 1));
-        fields.push_back(ojson::array({name.toStdString(), value.toStdString()}));
+        fields.push_back(ojson::array({ name.toStdString(), value.toStdString() }));
     }
     ojson entry;
     entry["fields"] = fields;
@@ -401,34 +403,41 @@ HttpReply DemoServer::updateFeed(const HttpRequest& request) const
 {
     if (request.method != "GET")
         return jsonReply(405, fail(QStringLiteral("use GET")));
-    const QByteArray base = "http://" + feedHost(request.header("host"), m_httpPort)
-        + "/download/update/";
+    const QByteArray base = "http://" + feedHost(request.header("host"), m_httpPort) + "/download/update/";
     HttpReply reply;
     reply.contentType = "application/rss+xml; charset=utf-8";
     // The newest release is the running one, so a check finds nothing to install.
-    reply.body =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
-        "  <channel>\n"
-        "    <title>PunchlyPos2</title>\n"
-        "    <link>" + base + "appcast_PunchlyPos2.xml</link>\n"
-        "    <description>PunchlyPos2 releases</description>\n"
-        "    <language>ko</language>\n"
-        "    <item>\n"
-        "      <title>PunchlyPos2 2.0.0.0</title>\n"
-        "      <pubDate>Mon, 02 Dec 2024 09:00:00 +0900</pubDate>\n"
-        "      <description><![CDATA[<p>PunchlyPos2 2.0.0.0</p>]]></description>\n"
-        "      <enclosure url=\"" + base + "PunchlyPos2Setup_2.0.0.0.exe\" sparkle:version=\"2.0.0.0\" "
-        "sparkle:shortVersionString=\"2.0.0.0\" sparkle:os=\"windows\" length=\"0\" type=\"application/octet-stream\"/>\n"
-        "    </item>\n"
-        "    <item>\n"
-        "      <title>PunchlyPos2 1.9.0.0</title>\n"
-        "      <pubDate>Mon, 03 Jun 2024 09:00:00 +0900</pubDate>\n"
-        "      <enclosure url=\"" + base + "PunchlyPos2Setup_1.9.0.0.exe\" sparkle:version=\"1.9.0.0\" "
-        "sparkle:shortVersionString=\"1.9.0.0\" sparkle:os=\"windows\" length=\"0\" type=\"application/octet-stream\"/>\n"
-        "    </item>\n"
-        "  </channel>\n"
-        "</rss>\n";
+    reply.body
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+          "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+          "  <channel>\n"
+          "    <title>PunchlyPos2</title>\n"
+          "    <link>"
+        + base
+        + "appcast_PunchlyPos2.xml</link>\n"
+          "    <description>PunchlyPos2 releases</description>\n"
+          "    <language>ko</language>\n"
+          "    <item>\n"
+          "      <title>PunchlyPos2 2.0.0.0</title>\n"
+          "      <pubDate>Mon, 02 Dec 2024 09:00:00 +0900</pubDate>\n"
+          "      <description><![CDATA[<p>PunchlyPos2 2.0.0.0</p>]]></description>\n"
+          "      <enclosure url=\""
+        + base
+        + "PunchlyPos2Setup_2.0.0.0.exe\" sparkle:version=\"2.0.0.0\" "
+          "sparkle:shortVersionString=\"2.0.0.0\" sparkle:os=\"windows\" length=\"0\" "
+          "type=\"application/octet-stream\"/>\n"
+          "    </item>\n"
+          "    <item>\n"
+          "      <title>PunchlyPos2 1.9.0.0</title>\n"
+          "      <pubDate>Mon, 03 Jun 2024 09:00:00 +0900</pubDate>\n"
+          "      <enclosure url=\""
+        + base
+        + "PunchlyPos2Setup_1.9.0.0.exe\" sparkle:version=\"1.9.0.0\" "
+          "sparkle:shortVersionString=\"1.9.0.0\" sparkle:os=\"windows\" length=\"0\" "
+          "type=\"application/octet-stream\"/>\n"
+          "    </item>\n"
+          "  </channel>\n"
+          "</rss>\n";
     return reply;
 }
 
@@ -439,7 +448,10 @@ HttpReply DemoServer::statusPage() const
                                   "<h1>punchly-demo-service</h1>");
     page += QStringLiteral("<p>HTTPS %1, WSS %2, HTTP %3, SMS %4</p><table border=\"1\">"
                            "<tr><th>id</th><th>name</th><th>owner</th><th>kind</th><th>members</th></tr>")
-                .arg(m_httpsPort).arg(m_wssPort).arg(m_httpPort).arg(m_options.smsCode.toHtmlEscaped());
+                .arg(m_httpsPort)
+                .arg(m_wssPort)
+                .arg(m_httpPort)
+                .arg(m_options.smsCode.toHtmlEscaped());
     const json& doc = m_state.document();
     for (const auto& shop : doc["shops"]) {
         const QString id = textOf(shop, "id");
@@ -448,14 +460,16 @@ HttpReply DemoServer::statusPage() const
             members += textOf(member, "shop") == id ? 1 : 0;
         page += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>")
                     .arg(id.toHtmlEscaped(), textOf(shop, "name").toHtmlEscaped(),
-                         textOf(shop, "phone").toHtmlEscaped(),
-                         m_state.isPointShop(id) ? QStringLiteral("point") : QStringLiteral("stamp"))
+                        textOf(shop, "phone").toHtmlEscaped(),
+                        m_state.isPointShop(id) ? QStringLiteral("point") : QStringLiteral("stamp"))
                     .arg(members);
     }
     page += QStringLiteral("</table><p>Journal: %1 requests, %2 WebSocket messages, %3 reports "
                            "(<a href=\"/control/journal\">/control/journal</a>, "
                            "<a href=\"/control/state\">/control/state</a>)</p></body></html>")
-                .arg(m_requests.size()).arg(m_ws.size()).arg(m_logs.size());
+                .arg(m_requests.size())
+                .arg(m_ws.size())
+                .arg(m_logs.size());
     HttpReply reply;
     reply.contentType = "text/html; charset=utf-8";
     reply.body = page.toUtf8();

@@ -21,8 +21,8 @@ struct Options {
     int httpsPort = 0;
     int wssPort = 0;
     int httpPort = 0;
-    QString stateFile;   // empty: nothing kept across runs
-    QString dataDir;     // empty: the seed built into the program
+    QString stateFile; // empty: nothing kept across runs
+    QString dataDir; // empty: the seed built into the program
     QString smsCode = QStringLiteral("1234");
     bool verbose = false;
 };
@@ -52,8 +52,8 @@ private:
     void onHttp(const HttpRequest& request, const ReplyHandle& handle);
     std::optional<Fault> takeFault(const QString& path);
     // Sends what `produce` makes, unless a fault for the path says otherwise.
-    void answer(const HttpRequest& request, const ReplyHandle& handle,
-                const std::function<HttpReply()>& produce);
+    void answer(
+        const HttpRequest& request, const ReplyHandle& handle, const std::function<HttpReply()>& produce);
     HttpReply control(const HttpRequest& request);
     HttpReply logCollector(const HttpRequest& request);
     HttpReply updateFeed(const HttpRequest& request) const;

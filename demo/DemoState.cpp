@@ -9,99 +9,93 @@ namespace demo {
 
 namespace {
 
-const QString kNoMember = QStringLiteral("회원 정보가 없습니다.");
-const QString kNoShop = QStringLiteral("매장 정보를 찾을 수 없습니다.");
+    const QString kNoMember = QStringLiteral("회원 정보가 없습니다.");
+    const QString kNoShop = QStringLiteral("매장 정보를 찾을 수 없습니다.");
 
-std::string s(const QString& text)
-{
-    return text.toStdString();
-}
+    std::string s(const QString& text) { return text.toStdString(); }
 
-QString q(const json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number())
-        return QString::number(value.get<double>());
-    if (value.is_boolean())
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
+    QString q(const json& value)
+    {
+        if (value.is_string())
+            return QString::fromStdString(value.get<std::string>());
+        if (value.is_number_integer())
+            return QString::number(value.get<qint64>());
+        if (value.is_number())
+            return QString::number(value.get<double>());
+        if (value.is_boolean())
+            return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+        return {};
+    }
 
-ojson refusal(const QString& msg)
-{
-    ojson reply;
-    reply["result"] = false;
-    reply["msg"] = s(msg);
-    return reply;
-}
-
-ojson success(const QString& msg = {})
-{
-    ojson reply;
-    reply["result"] = true;
-    if (!msg.isEmpty())
+    ojson refusal(const QString& msg)
+    {
+        ojson reply;
+        reply["result"] = false;
         reply["msg"] = s(msg);
-    return reply;
-}
-
-QString now()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-// A positive whole number of at most 9 digits, else -1.
-qint64 positiveCount(const QString& text)
-{
-    bool ok = false;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > 9)
-        return -1;
-    const qint64 value = trimmed.toLongLong(&ok);
-    return ok && value > 0 ? value : -1;
-}
-
-bool readJsonFile(const QString& path, json* out, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
+        return reply;
     }
-    *out = json::parse(file.readAll().toStdString(), nullptr, false);
-    if (out->is_discarded() || !out->is_object()) {
-        *error = path + QStringLiteral(": not a JSON object");
-        return false;
-    }
-    return true;
-}
 
-bool checkDocument(const json& doc, QString* error)
-{
-    for (const char* list : {"shops", "members", "notices"}) {
-        if (!doc.contains(list) || !doc[list].is_array()) {
-            *error = QStringLiteral("missing list \"%1\"").arg(QLatin1String(list));
+    ojson success(const QString& msg = {})
+    {
+        ojson reply;
+        reply["result"] = true;
+        if (!msg.isEmpty())
+            reply["msg"] = s(msg);
+        return reply;
+    }
+
+    QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+    // A positive whole number of at most 9 digits, else -1.
+    qint64 positiveCount(const QString& text)
+    {
+        bool ok = false;
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || trimmed.size() > 9)
+            return -1;
+        const qint64 value = trimmed.toLongLong(&ok);
+        return ok && value > 0 ? value : -1;
+    }
+
+    bool readJsonFile(const QString& path, json* out, QString* error)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = path + QStringLiteral(": ") + file.errorString();
             return false;
         }
-    }
-    for (const auto& shop : doc["shops"]) {
-        if (!shop.is_object() || !shop.contains("id") || !shop.contains("phone")
-            || !shop.contains("name")) {
-            *error = QStringLiteral("a shop needs \"id\", \"name\" and \"phone\"");
+        *out = json::parse(file.readAll().toStdString(), nullptr, false);
+        if (out->is_discarded() || !out->is_object()) {
+            *error = path + QStringLiteral(": not a JSON object");
             return false;
         }
+        return true;
     }
-    for (const auto& member : doc["members"]) {
-        if (!member.is_object() || !member.contains("shop") || !member.contains("dbid")
-            || !member.contains("phone")) {
-            *error = QStringLiteral("a member needs \"shop\", \"dbid\" and \"phone\"");
-            return false;
+
+    bool checkDocument(const json& doc, QString* error)
+    {
+        for (const char* list : { "shops", "members", "notices" }) {
+            if (!doc.contains(list) || !doc[list].is_array()) {
+                *error = QStringLiteral("missing list \"%1\"").arg(QLatin1String(list));
+                return false;
+            }
         }
+        for (const auto& shop : doc["shops"]) {
+            if (!shop.is_object() || !shop.contains("id") || !shop.contains("phone")
+                || !shop.contains("name")) {
+                *error = QStringLiteral("a shop needs \"id\", \"name\" and \"phone\"");
+                return false;
+            }
+        }
+        for (const auto& member : doc["members"]) {
+            if (!member.is_object() || !member.contains("shop") || !member.contains("dbid")
+                || !member.contains("phone")) {
+                *error = QStringLiteral("a member needs \"shop\", \"dbid\" and \"phone\"");
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
-}
 
 } // namespace
 
@@ -140,11 +134,9 @@ bool DemoState::loadSeed(const QString& dir, QString* error)
         || !readJsonFile(base.filePath(QStringLiteral("members.json")), &members, error)
         || !readJsonFile(base.filePath(QStringLiteral("notices.json")), &notices, error))
         return false;
-    json doc = {{"version", 1},
-                {"next_id", 90001},
-                {"shops", shops.value("shops", json::array())},
-                {"members", members.value("members", json::array())},
-                {"notices", notices.value("notices", json::array())}};
+    json doc = { { "version", 1 }, { "next_id", 90001 }, { "shops", shops.value("shops", json::array()) },
+        { "members", members.value("members", json::array()) },
+        { "notices", notices.value("notices", json::array()) } };
     if (!checkDocument(doc, error))
         return false;
     m_seed = doc;
@@ -238,19 +230,10 @@ json& DemoState::newMember(const QString& shopId, const QString& phoneDigits)
         if (q(member["shop"]) == shopId)
             no = std::max(no, q(member.value("no", json())).toInt());
     }
-    json member = {{"shop", s(shopId)},
-                   {"dbid", s(nextId())},
-                   {"no", s(QString::number(no + 1))},
-                   {"phone", s(phoneDigits)},
-                   {"memberAuth", "0"},
-                   {"age", ""},
-                   {"sex", ""},
-                   {"level", nullptr},
-                   {"memo", ""},
-                   {"totalSave", 0},
-                   {"points", 0},
-                   {"cards", json::array()},
-                   {"history", json::array()}};
+    json member = { { "shop", s(shopId) }, { "dbid", s(nextId()) }, { "no", s(QString::number(no + 1)) },
+        { "phone", s(phoneDigits) }, { "memberAuth", "0" }, { "age", "" }, { "sex", "" },
+        { "level", nullptr }, { "memo", "" }, { "totalSave", 0 }, { "points", 0 }, { "cards", json::array() },
+        { "history", json::array() } };
     m_doc["members"].push_back(member);
     return m_doc["members"].back();
 }
@@ -271,7 +254,7 @@ json* DemoState::currentCard(json& member, const json& shop, bool create)
     }
     if (!create)
         return nullptr;
-    memberCards.push_back({{"memcards_id", s(nextId())}, {"cards_id", s(cardsId)}, {"count", 0}});
+    memberCards.push_back({ { "memcards_id", s(nextId()) }, { "cards_id", s(cardsId) }, { "count", 0 } });
     return &memberCards.back();
 }
 
@@ -286,23 +269,18 @@ qint64 DemoState::currentBalance(const json& member, const json& shop) const
 }
 
 void DemoState::record(json& shop, json& member, const QString& login, const QString& staff,
-                       const QString& memo, const QString& content, qint64 signedAmount)
+    const QString& memo, const QString& content, qint64 signedAmount)
 {
     const QString time = now();
-    const QString amount = signedAmount > 0 ? QStringLiteral("+%1").arg(signedAmount)
-                                            : QString::number(signedAmount);
+    const QString amount
+        = signedAmount > 0 ? QStringLiteral("+%1").arg(signedAmount) : QString::number(signedAmount);
     member["history"].push_back(
-        {{"time_create", s(time)}, {"content", s(content)}, {"point2", s(amount)}});
+        { { "time_create", s(time) }, { "content", s(content) }, { "point2", s(amount) } });
     if (!shop.contains("save_log") || !shop["save_log"].is_array())
         shop["save_log"] = json::array();
-    shop["save_log"].push_back({{"save_time", s(time)},
-                                {"login_id", s(formatPhone(login))},
-                                {"staff", s(staff)},
-                                {"member_phone", member["phone"]},
-                                {"content", s(content)},
-                                {"memo", s(memo)},
-                                {"point", s(QString::number(signedAmount))},
-                                {"is_term", false}});
+    shop["save_log"].push_back({ { "save_time", s(time) }, { "login_id", s(formatPhone(login)) },
+        { "staff", s(staff) }, { "member_phone", member["phone"] }, { "content", s(content) },
+        { "memo", s(memo) }, { "point", s(QString::number(signedAmount)) }, { "is_term", false } });
 }
 
 QString DemoState::shopForOwner(const QString& phoneDigits) const
@@ -325,10 +303,7 @@ QString DemoState::shopForSubAdmin(const QString& phoneDigits) const
     return {};
 }
 
-bool DemoState::hasShop(const QString& shopId) const
-{
-    return shop(shopId) != nullptr;
-}
+bool DemoState::hasShop(const QString& shopId) const { return shop(shopId) != nullptr; }
 
 QString DemoState::shopName(const QString& shopId) const
 {
@@ -366,7 +341,7 @@ ojson DemoState::save(const QString& shopId, const QString& login, const json& b
     json* found = member(shopId, phone);
     json& m = found ? *found : newMember(shopId, phone);
     // What the counter screen knows about the customer is kept with the member.
-    for (const char* field : {"sex", "age"}) {
+    for (const char* field : { "sex", "age" }) {
         const QString value = textOf(body, field);
         if (!value.isEmpty())
             m[field] = s(value);
@@ -385,8 +360,7 @@ ojson DemoState::save(const QString& shopId, const QString& login, const json& b
         (*card)["count"] = card->value("count", qint64(0)) + count;
     }
     m["totalSave"] = m.value("totalSave", qint64(0)) + count;
-    record(*shopDoc, m, login, textOf(body, "staff"), textOf(body, "memo"),
-           QStringLiteral("적립"), count);
+    record(*shopDoc, m, login, textOf(body, "staff"), textOf(body, "memo"), QStringLiteral("적립"), count);
     return success(QStringLiteral("적립되었습니다."));
 }
 
@@ -407,8 +381,7 @@ ojson DemoState::pointUse(const QString& shopId, const QString& login, const jso
     if (count > balance)
         return refusal(QStringLiteral("보유 포인트가 부족합니다. (보유 포인트: %1P)").arg(balance));
     (*m)["points"] = balance - count;
-    record(*shopDoc, *m, login, textOf(body, "staff"), textOf(body, "memo"),
-           QStringLiteral("사용"), -count);
+    record(*shopDoc, *m, login, textOf(body, "staff"), textOf(body, "memo"), QStringLiteral("사용"), -count);
     return success(QStringLiteral("차감되었습니다."));
 }
 
@@ -430,8 +403,7 @@ ojson DemoState::stampUse(const QString& shopId, const QString& login, const jso
     if (count > balance)
         return refusal(QStringLiteral("차감할 스탬프가 부족합니다. (보유 스탬프: %1개)").arg(balance));
     (*card)["count"] = balance - count;
-    record(*shopDoc, *m, login, textOf(body, "staff"), textOf(body, "memo"),
-           QStringLiteral("사용"), -count);
+    record(*shopDoc, *m, login, textOf(body, "staff"), textOf(body, "memo"), QStringLiteral("사용"), -count);
     return success(QStringLiteral("차감되었습니다."));
 }
 
@@ -491,7 +463,8 @@ ojson DemoState::useBenefit(const QString& shopId, const QString& login, const j
         return refusal(QStringLiteral("스탬프 카드 정보가 없습니다."));
     const qint64 balance = card->value("count", qint64(0));
     if (count > balance)
-        return refusal(QStringLiteral("스탬프가 부족하여 혜택을 사용할 수 없습니다. (보유 스탬프: %1개)").arg(balance));
+        return refusal(
+            QStringLiteral("스탬프가 부족하여 혜택을 사용할 수 없습니다. (보유 스탬프: %1개)").arg(balance));
     (*card)["count"] = balance - count;
     record(*shopDoc, *m, login, QString(), QString(), QStringLiteral("혜택사용"), -count);
     return success(QStringLiteral("혜택이 사용되었습니다."));
@@ -536,7 +509,7 @@ ojson DemoState::cardLog(const QString& shopId, const json& body) const
         for (auto it = log.rbegin(); it != log.rend(); ++it) {
             ojson item;
             for (const char* field :
-                 {"save_time", "login_id", "staff", "member_phone", "content", "memo", "point"})
+                { "save_time", "login_id", "staff", "member_phone", "content", "memo", "point" })
                 item[field] = s(textOf(*it, field));
             item["is_term"] = it->value("is_term", false);
             list.push_back(item);
@@ -549,7 +522,7 @@ ojson DemoState::cardLog(const QString& shopId, const json& body) const
         for (auto it = history.rbegin(); it != history.rend(); ++it) {
             ojson item;
             item["member_phone"] = s(q((*m)["phone"]));
-            for (const char* field : {"time_create", "content", "point2"})
+            for (const char* field : { "time_create", "content", "point2" })
                 item[field] = s(textOf(*it, field));
             list.push_back(item);
         }
@@ -599,13 +572,13 @@ json DemoState::shopMe(const QString& shopId) const
     const json option = shopDoc->value("option", json());
     result["option"] = option.is_null() ? json("") : json(option.dump());
     const json cardOption = shopDoc->value("card_option", json());
-    result["card"] = cardOption.is_null() ? json() : json({{"option", cardOption.dump()}});
+    result["card"] = cardOption.is_null() ? json() : json({ { "option", cardOption.dump() } });
     const json levels = shopDoc->value("levels", json());
     if (levels.is_array()) {
         json edges = json::array();
         for (const auto& level : levels)
-            edges.push_back({{"node", level}});
-        result["levels"] = {{"edges", edges}};
+            edges.push_back({ { "node", level } });
+        result["levels"] = { { "edges", edges } };
     } else {
         result["levels"] = nullptr;
     }
@@ -617,7 +590,7 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
     const json* shopDoc = shop(shopId);
     json edges = json::array();
     if (!shopDoc)
-        return {{"edges", edges}};
+        return { { "edges", edges } };
     const bool pointShop = isPointShop(shopId);
     const json levels = shopDoc->value("levels", json::array());
     const json cards = shopDoc->value("cards", json::array());
@@ -626,20 +599,20 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
             continue;
         json node;
         node["memberAuth"] = s(q(m.value("memberAuth", json("0"))));
-        node["member"] = {{"dbid", s(q(m["dbid"]))}, {"no", s(q(m.value("no", json(""))))}};
+        node["member"] = { { "dbid", s(q(m["dbid"])) }, { "no", s(q(m.value("no", json("")))) } };
         node["phone"] = s(q(m["phone"]));
         json lastCard = nullptr;
         bool isBenefit = false;
         if (pointShop) {
             if (m.value("totalSave", qint64(0)) > 0 || m.value("points", qint64(0)) > 0)
-                lastCard = {{"count", m.value("points", qint64(0))}, {"card", {{"count", 0}}}};
+                lastCard = { { "count", m.value("points", qint64(0)) }, { "card", { { "count", 0 } } } };
         } else {
             json copy = m;
             const json* card = const_cast<DemoState*>(this)->currentCard(copy, *shopDoc, false);
             if (card && !cards.empty())
-                lastCard = {{"count", card->value("count", qint64(0))},
-                            {"card", {{"count", cards[0].value("count", qint64(0))}}}};
-            const ojson benefits = benefitList(shopId, {{"shop", s(shopId)}, {"phone", m["phone"]}});
+                lastCard = { { "count", card->value("count", qint64(0)) },
+                    { "card", { { "count", cards[0].value("count", qint64(0)) } } } };
+            const ojson benefits = benefitList(shopId, { { "shop", s(shopId) }, { "phone", m["phone"] } });
             isBenefit = benefits.value("list", ojson::array()).size() > 0;
         }
         node["isBenefit"] = isBenefit;
@@ -653,9 +626,9 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
                 levelName = level["name"];
         }
         node["level"] = levelName;
-        edges.push_back({{"node", node}});
+        edges.push_back({ { "node", node } });
     }
-    return {{"edges", edges}};
+    return { { "edges", edges } };
 }
 
 json DemoState::noticeList(int type, int first) const
@@ -665,20 +638,18 @@ json DemoState::noticeList(int type, int first) const
         if (notice.value("type", 0) == type)
             notices.push_back(notice);
     }
-    std::sort(notices.begin(), notices.end(), [](const json& a, const json& b) {
-        return a.value("no", 0) > b.value("no", 0);
-    });
+    std::sort(notices.begin(), notices.end(),
+        [](const json& a, const json& b) { return a.value("no", 0) > b.value("no", 0); });
     json edges = json::array();
     for (const auto& notice : notices) {
         if (first >= 0 && int(edges.size()) >= first)
             break;
-        edges.push_back({{"node",
-                          {{"no", notice.value("no", 0)},
-                           {"title", notice.value("title", "")},
-                           {"content", notice.value("content", "")},
-                           {"createdAt", notice.value("createdAt", "")}}}});
+        edges.push_back({ { "node",
+            { { "no", notice.value("no", 0) }, { "title", notice.value("title", "") },
+                { "content", notice.value("content", "") },
+                { "createdAt", notice.value("createdAt", "") } } } });
     }
-    return {{"edges", edges}};
+    return { { "edges", edges } };
 }
 
 } // namespace demo

@@ -61,8 +61,8 @@ private:
     json& newMember(const QString& shopId, const QString& phoneDigits);
     json* currentCard(json& member, const json& shop, bool create);
     qint64 currentBalance(const json& member, const json& shop) const;
-    void record(json& shop, json& member, const QString& login, const QString& staff,
-                const QString& memo, const QString& content, qint64 signedAmount);
+    void record(json& shop, json& member, const QString& login, const QString& staff, const QString& memo,
+        const QString& content, qint64 signedAmount);
     QString nextId();
 
     json m_doc;
@@ -70,7 +70,7 @@ private:
 };
 
 // Helpers shared with the request layer.
-QString textOf(const json& object, const char* name);  // number -> decimal text
+QString textOf(const json& object, const char* name); // number -> decimal text
 QString digitsOnly(const QString& text);
 QString formatPhone(const QString& digits);
 

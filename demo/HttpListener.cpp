@@ -24,24 +24,38 @@ QString HttpRequest::queryValue(const QString& name) const
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
 ReplyHandle::ReplyHandle(QTcpSocket* socket, bool closeAfter)
-    : m_socket(socket), m_closeAfter(closeAfter)
+    : m_socket(socket)
+    , m_closeAfter(closeAfter)
 {
 }
 
@@ -49,8 +63,8 @@ void ReplyHandle::send(const HttpReply& reply) const
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-        + reasonPhrase(reply.status) + "\r\n";
+    QByteArray out
+        = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -74,12 +88,13 @@ void ReplyHandle::hold(int ms) const
 }
 
 HttpListener::HttpListener(Handler handler, QObject* parent)
-    : QAbstractHttpServer(parent), m_handler(std::move(handler))
+    : QAbstractHttpServer(parent)
+    , m_handler(std::move(handler))
 {
 }
 
-quint16 HttpListener::start(const QHostAddress& address, quint16 port,
-                            const QSslConfiguration* ssl, QString* error)
+quint16 HttpListener::start(
+    const QHostAddress& address, quint16 port, const QSslConfiguration* ssl, QString* error)
 {
     QTcpServer* server = nullptr;
     if (ssl) {
@@ -107,20 +122,37 @@ quint16 HttpListener::start(const QHostAddress& address, quint16 port,
 bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     if (request.body().size() > kMaxBodyBytes) {
-        ReplyHandle(socket, true).send({413, "application/json; charset=utf-8",
-                                        R"({"result":false,"msg":"요청 본문이 너무 큽니다."})", {}});
+        ReplyHandle(socket, true)
+            .send({ 413, "application/json; charset=utf-8",
+                R"({"result":false,"msg":"요청 본문이 너무 큽니다."})", {} });
         return true;
     }
     HttpRequest r;
     switch (request.method()) {
-    case QHttpServerRequest::Method::Get: r.method = "GET"; break;
-    case QHttpServerRequest::Method::Put: r.method = "PUT"; break;
-    case QHttpServerRequest::Method::Delete: r.method = "DELETE"; break;
-    case QHttpServerRequest::Method::Post: r.method = "POST"; break;
-    case QHttpServerRequest::Method::Head: r.method = "HEAD"; break;
-    case QHttpServerRequest::Method::Options: r.method = "OPTIONS"; break;
-    case QHttpServerRequest::Method::Patch: r.method = "PATCH"; break;
-    default: r.method = "OTHER"; break;
+    case QHttpServerRequest::Method::Get:
+        r.method = "GET";
+        break;
+    case QHttpServerRequest::Method::Put:
+        r.method = "PUT";
+        break;
+    case QHttpServerRequest::Method::Delete:
+        r.method = "DELETE";
+        break;
+    case QHttpServerRequest::Method::Post:
+        r.method = "POST";
+        break;
+    case QHttpServerRequest::Method::Head:
+        r.method = "HEAD";
+        break;
+    case QHttpServerRequest::Method::Options:
+        r.method = "OPTIONS";
+        break;
+    case QHttpServerRequest::Method::Patch:
+        r.method = "PATCH";
+        break;
+    default:
+        r.method = "OTHER";
+        break;
     }
     const QUrl url = request.url();
     r.path = url.path(QUrl::FullyDecoded);
@@ -129,7 +161,7 @@ bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     bool closeAfter = false;
     for (const auto& h : request.headers()) {
         const QByteArray name = h.first.toLower();
-        r.headers.append({name, h.second});
+        r.headers.append({ name, h.second });
         if (name == "connection" && h.second.toLower().contains("close"))
             closeAfter = true;
     }
@@ -141,8 +173,8 @@ bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
 
 void HttpListener::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
 {
-    ReplyHandle(socket, false).send({404, "application/json; charset=utf-8",
-                                     R"({"result":false,"msg":"Not Found"})", {}});
+    ReplyHandle(socket, false)
+        .send({ 404, "application/json; charset=utf-8", R"({"result":false,"msg":"Not Found"})", {} });
 }
 
 } // namespace demo

@@ -15,11 +15,11 @@
 namespace demo {
 
 struct HttpRequest {
-    QByteArray method;    // "GET", "POST", ...
-    QString path;         // decoded path, no query
-    QByteArray rawQuery;  // as sent, without "?"
+    QByteArray method; // "GET", "POST", ...
+    QString path; // decoded path, no query
+    QByteArray rawQuery; // as sent, without "?"
     QUrlQuery query;
-    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
     QByteArray body;
     QHostAddress remote;
 
@@ -60,8 +60,8 @@ public:
     explicit HttpListener(Handler handler, QObject* parent = nullptr);
     // TLS when `ssl` is given. Port 0 picks a free port. Returns the port, 0
     // on failure.
-    quint16 start(const QHostAddress& address, quint16 port,
-                  const QSslConfiguration* ssl = nullptr, QString* error = nullptr);
+    quint16 start(const QHostAddress& address, quint16 port, const QSslConfiguration* ssl = nullptr,
+        QString* error = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -8,28 +8,27 @@ namespace demo {
 
 namespace {
 
-constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
-QByteArray mac(const QByteArray& secret, const QByteArray& data)
-{
-    return QMessageAuthenticationCode::hash(data, secret, QCryptographicHash::Sha256);
-}
-
-bool isDigits(const QString& text)
-{
-    if (text.isEmpty() || text.size() > 15)
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
+    QByteArray mac(const QByteArray& secret, const QByteArray& data)
+    {
+        return QMessageAuthenticationCode::hash(data, secret, QCryptographicHash::Sha256);
     }
-    return true;
-}
+
+    bool isDigits(const QString& text)
+    {
+        if (text.isEmpty() || text.size() > 15)
+            return false;
+        for (QChar c : text) {
+            if (c < u'0' || c > u'9')
+                return false;
+        }
+        return true;
+    }
 
 } // namespace
 
-QByteArray JwtSigner::sign(const QString& shopId, const QString& login, qint64 exp,
-                           qint64 iat) const
+QByteArray JwtSigner::sign(const QString& shopId, const QString& login, qint64 exp, qint64 iat) const
 {
     nlohmann::ordered_json claims;
     if (isDigits(shopId))
@@ -115,11 +114,15 @@ QByteArray bearerToken(const QByteArray& authorization)
 QString tokenRefusalText(TokenCheck check)
 {
     switch (check) {
-    case TokenCheck::Missing: return QStringLiteral("인증 정보가 없습니다. 다시 로그인 하세요.");
-    case TokenCheck::Expired: return QStringLiteral("인증이 만료되었습니다. 다시 로그인 하세요.");
+    case TokenCheck::Missing:
+        return QStringLiteral("인증 정보가 없습니다. 다시 로그인 하세요.");
+    case TokenCheck::Expired:
+        return QStringLiteral("인증이 만료되었습니다. 다시 로그인 하세요.");
     case TokenCheck::Malformed:
-    case TokenCheck::BadSignature: return QStringLiteral("유효하지 않은 인증 정보입니다. 다시 로그인 하세요.");
-    case TokenCheck::Valid: break;
+    case TokenCheck::BadSignature:
+        return QStringLiteral("유효하지 않은 인증 정보입니다. 다시 로그인 하세요.");
+    case TokenCheck::Valid:
+        break;
     }
     return {};
 }

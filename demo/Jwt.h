@@ -11,14 +11,17 @@ enum class TokenCheck { Valid, Missing, Malformed, BadSignature, Expired };
 
 struct TokenInfo {
     TokenCheck check = TokenCheck::Missing;
-    QString shopId;     // claim "id" as text
-    QString login;      // claim "login": the phone that signed in (digits)
+    QString shopId; // claim "id" as text
+    QString login; // claim "login": the phone that signed in (digits)
     qint64 exp = 0;
 };
 
 class JwtSigner {
 public:
-    explicit JwtSigner(QByteArray secret) : m_secret(std::move(secret)) {}
+    explicit JwtSigner(QByteArray secret)
+        : m_secret(std::move(secret))
+    {
+    }
 
     // Claims: "id" (a number when the shop id is all digits), "login", "iat", "exp".
     QByteArray sign(const QString& shopId, const QString& login, qint64 exp, qint64 iat) const;

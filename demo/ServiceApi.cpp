@@ -8,34 +8,31 @@ namespace demo {
 
 namespace {
 
-ojson result(bool ok, const QString& msg = {})
-{
-    ojson reply;
-    reply["result"] = ok;
-    if (!msg.isEmpty())
-        reply["msg"] = msg.toStdString();
-    return reply;
-}
+    ojson result(bool ok, const QString& msg = {})
+    {
+        ojson reply;
+        reply["result"] = ok;
+        if (!msg.isEmpty())
+            reply["msg"] = msg.toStdString();
+        return reply;
+    }
 
-HttpReply gqlErrors(int status, const QString& message)
-{
-    ojson body;
-    body["errors"] = ojson::array({ojson{{"message", message.toStdString()}}});
-    body["data"] = nullptr;
-    return jsonReply(status, body);
-}
+    HttpReply gqlErrors(int status, const QString& message)
+    {
+        ojson body;
+        body["errors"] = ojson::array({ ojson { { "message", message.toStdString() } } });
+        body["data"] = nullptr;
+        return jsonReply(status, body);
+    }
 
-QString htmlEscape(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
+    QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
 
-enum class Method { Get, Post };
+    enum class Method { Get, Post };
 
-struct Route {
-    const char* path;
-    Method method;
-};
+    struct Route {
+        const char* path;
+        Method method;
+    };
 
 } // namespace
 
@@ -69,12 +66,17 @@ HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
         return storeLogin(request);
 
     static const Route bearerRoutes[] = {
-        {"/v2/jauth/refresh", Method::Get},    {"/api/save", Method::Post},
-        {"/member/card/current", Method::Post}, {"/shop_card/point_use", Method::Post},
-        {"/shop_card/stamp_use", Method::Post}, {"/shop_card/use_benefit", Method::Post},
-        {"/open/member/card/benefit", Method::Post}, {"/shop/add_memo", Method::Post},
-        {"/member/pos_info", Method::Get},      {"/shop_card/log", Method::Post},
-        {"/v2/gql", Method::Post},
+        { "/v2/jauth/refresh", Method::Get },
+        { "/api/save", Method::Post },
+        { "/member/card/current", Method::Post },
+        { "/shop_card/point_use", Method::Post },
+        { "/shop_card/stamp_use", Method::Post },
+        { "/shop_card/use_benefit", Method::Post },
+        { "/open/member/card/benefit", Method::Post },
+        { "/shop/add_memo", Method::Post },
+        { "/member/pos_info", Method::Get },
+        { "/shop_card/log", Method::Post },
+        { "/v2/gql", Method::Post },
     };
     const Route* route = nullptr;
     for (const auto& candidate : bearerRoutes) {
@@ -106,8 +108,9 @@ HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
     if (isGql)
         return graphQl(request, token);
     if (path == QStringLiteral("/member/pos_info")) {
-        return jsonReply(200, m_state.posInfo(token.shopId, request.queryValue(QStringLiteral("phone")),
-                                              request.queryValue(QStringLiteral("id"))));
+        return jsonReply(200,
+            m_state.posInfo(token.shopId, request.queryValue(QStringLiteral("phone")),
+                request.queryValue(QStringLiteral("id"))));
     }
 
     const json body = json::parse(request.body.toStdString(), nullptr, false);
@@ -145,9 +148,10 @@ HttpReply ServiceApi::smsSend(const HttpRequest& request, bool subAdmin)
         return jsonReply(200, result(false, QStringLiteral("휴대폰 번호를 정확히 입력하세요.")));
     const QString shopId = subAdmin ? m_state.shopForSubAdmin(phone) : m_state.shopForOwner(phone);
     if (shopId.isEmpty()) {
-        return jsonReply(200, result(false, subAdmin
-                                                ? QStringLiteral("등록된 부운영자 번호가 아닙니다.")
-                                                : QStringLiteral("등록된 운영자 번호가 아닙니다.")));
+        return jsonReply(200,
+            result(false,
+                subAdmin ? QStringLiteral("등록된 부운영자 번호가 아닙니다.")
+                         : QStringLiteral("등록된 운영자 번호가 아닙니다.")));
     }
     return jsonReply(200, result(true, QStringLiteral("인증번호가 발송되었습니다.")));
 }
@@ -157,15 +161,15 @@ HttpReply ServiceApi::auth(const HttpRequest& request)
     const QString phone = digitsOnly(request.queryValue(QStringLiteral("phone")));
     const QString code = request.queryValue(QStringLiteral("auth")).trimmed();
     const QString isSub = request.queryValue(QStringLiteral("is_sub"));
-    if (phone.isEmpty() || code.isEmpty()
-        || (isSub != QStringLiteral("0") && isSub != QStringLiteral("1")))
+    if (phone.isEmpty() || code.isEmpty() || (isSub != QStringLiteral("0") && isSub != QStringLiteral("1")))
         return jsonReply(200, result(false, QStringLiteral("로그인 정보를 정확히 입력하세요.")));
     const bool subAdmin = isSub == QStringLiteral("1");
     const QString shopId = subAdmin ? m_state.shopForSubAdmin(phone) : m_state.shopForOwner(phone);
     if (shopId.isEmpty()) {
-        return jsonReply(200, result(false, subAdmin
-                                                ? QStringLiteral("등록된 부운영자 번호가 아닙니다.")
-                                                : QStringLiteral("등록된 운영자 번호가 아닙니다.")));
+        return jsonReply(200,
+            result(false,
+                subAdmin ? QStringLiteral("등록된 부운영자 번호가 아닙니다.")
+                         : QStringLiteral("등록된 운영자 번호가 아닙니다.")));
     }
     if (code != m_smsCode)
         return jsonReply(200, result(false, QStringLiteral("인증번호가 일치하지 않습니다.")));
@@ -186,8 +190,7 @@ HttpReply ServiceApi::refresh(const TokenInfo& token)
 HttpReply ServiceApi::graphQl(const HttpRequest& request, const TokenInfo& token)
 {
     const json body = json::parse(request.body.toStdString(), nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("query")
-        || !body["query"].is_string())
+    if (body.is_discarded() || !body.is_object() || !body.contains("query") || !body["query"].is_string())
         return gqlErrors(400, QStringLiteral("Must provide query string."));
     gql::Document document;
     QString error;
@@ -207,7 +210,8 @@ HttpReply ServiceApi::graphQl(const HttpRequest& request, const TokenInfo& token
             QString phoneEnd;
             for (const auto& [name, argument] : field.arguments) {
                 if (name != QStringLiteral("member_Phone_Endswith") || !argument.is_string())
-                    return gqlErrors(200, QStringLiteral("Unknown argument \"%1\" on field \"shopMemberList\".").arg(name));
+                    return gqlErrors(200,
+                        QStringLiteral("Unknown argument \"%1\" on field \"shopMemberList\".").arg(name));
                 phoneEnd = QString::fromStdString(argument.get<std::string>());
             }
             value = m_state.shopMemberList(token.shopId, phoneEnd);
@@ -218,13 +222,15 @@ HttpReply ServiceApi::graphQl(const HttpRequest& request, const TokenInfo& token
             for (const auto& [name, argument] : field.arguments) {
                 if ((name != QStringLiteral("type") && name != QStringLiteral("first"))
                     || !argument.is_number_integer())
-                    return gqlErrors(200, QStringLiteral("Unknown argument \"%1\" on field \"noticeList\".").arg(name));
+                    return gqlErrors(
+                        200, QStringLiteral("Unknown argument \"%1\" on field \"noticeList\".").arg(name));
                 (name == QStringLiteral("type") ? type : first) = argument.get<int>();
             }
             value = m_state.noticeList(type, first);
             typeName = QStringLiteral("NoticeNodeConnection");
         } else {
-            return gqlErrors(200, QStringLiteral("Cannot query field \"%1\" on type \"Query\".").arg(field.name));
+            return gqlErrors(
+                200, QStringLiteral("Cannot query field \"%1\" on type \"Query\".").arg(field.name));
         }
         ojson projected;
         if (!gql::project(value, field.selection, typeName, &projected, &error))
@@ -239,8 +245,7 @@ HttpReply ServiceApi::graphQl(const HttpRequest& request, const TokenInfo& token
 HttpReply ServiceApi::storeLogin(const HttpRequest& request)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const TokenInfo token =
-        m_signer.verify(request.queryValue(QStringLiteral("token")).toUtf8(), now);
+    const TokenInfo token = m_signer.verify(request.queryValue(QStringLiteral("token")).toUtf8(), now);
     HttpReply reply;
     reply.contentType = "text/html; charset=utf-8";
     QString page = QStringLiteral("<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\">"
@@ -249,8 +254,8 @@ HttpReply ServiceApi::storeLogin(const HttpRequest& request)
         reply.status = 401;
         page += QStringLiteral("<h1>로그인할 수 없습니다</h1><p>%1</p>")
                     .arg(htmlEscape(token.check == TokenCheck::Valid
-                                        ? QStringLiteral("매장 정보를 찾을 수 없습니다.")
-                                        : tokenRefusalText(token.check)));
+                            ? QStringLiteral("매장 정보를 찾을 수 없습니다.")
+                            : tokenRefusalText(token.check)));
     } else {
         page += QStringLiteral("<h1>%1</h1><p id=\"shop\" data-shop-id=\"%2\">%1 매장 관리 페이지에 "
                                "로그인되었습니다.</p>")

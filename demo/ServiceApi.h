@@ -12,7 +12,11 @@ namespace demo {
 class ServiceApi {
 public:
     ServiceApi(DemoState& state, const JwtSigner& signer, QString smsCode)
-        : m_state(state), m_signer(signer), m_smsCode(std::move(smsCode)) {}
+        : m_state(state)
+        , m_signer(signer)
+        , m_smsCode(std::move(smsCode))
+    {
+    }
 
     // Answers one request. `changed` is set when the request changed the data.
     HttpReply handle(const HttpRequest& request, bool* changed);

@@ -10,29 +10,30 @@
 namespace demo {
 
 namespace {
-constexpr qsizetype kMaxHandshake = 16 * 1024;
-constexpr int kHandshakeTimeoutMs = 10000;
-// A burst of clients on a busy machine may wait a while for its TLS turn.
-constexpr int kTlsHandshakeTimeoutMs = 30000;
+    constexpr qsizetype kMaxHandshake = 16 * 1024;
+    constexpr int kHandshakeTimeoutMs = 10000;
+    // A burst of clients on a busy machine may wait a while for its TLS turn.
+    constexpr int kTlsHandshakeTimeoutMs = 30000;
 
-// Binary messages go on byte for byte, even when they are not UTF-8.
-void sendMessage(QWebSocket* socket, const QByteArray& utf8, bool binary)
-{
-    if (binary)
-        socket->sendBinaryMessage(utf8);
-    else
-        socket->sendTextMessage(QString::fromUtf8(utf8));
-}
+    // Binary messages go on byte for byte, even when they are not UTF-8.
+    void sendMessage(QWebSocket* socket, const QByteArray& utf8, bool binary)
+    {
+        if (binary)
+            socket->sendBinaryMessage(utf8);
+        else
+            socket->sendTextMessage(QString::fromUtf8(utf8));
+    }
 } // namespace
 
-TabletHub::TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal,
-                     QObject* parent)
-    : QObject(parent), m_signer(signer), m_state(state), m_journal(std::move(journal))
+TabletHub::TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal, QObject* parent)
+    : QObject(parent)
+    , m_signer(signer)
+    , m_state(state)
+    , m_journal(std::move(journal))
 {
     // The TLS layer is ours; the upgrader only speaks the WebSocket protocol
     // over the already encrypted socket.
-    m_upgrader = new QWebSocketServer(QStringLiteral("punchly-demo"),
-                                      QWebSocketServer::NonSecureMode, this);
+    m_upgrader = new QWebSocketServer(QStringLiteral("punchly-demo"), QWebSocketServer::NonSecureMode, this);
     connect(m_upgrader, &QWebSocketServer::newConnection, this, &TabletHub::onUpgraded);
 }
 
@@ -44,8 +45,8 @@ TabletHub::~TabletHub()
     }
 }
 
-quint16 TabletHub::start(const QHostAddress& address, quint16 port, const QSslConfiguration& ssl,
-                         QString* error)
+quint16 TabletHub::start(
+    const QHostAddress& address, quint16 port, const QSslConfiguration& ssl, QString* error)
 {
     m_server = new QSslServer(this);
     m_server->setSslConfiguration(ssl);
@@ -122,9 +123,9 @@ void TabletHub::checkHandshake(QSslSocket* socket)
         refuse(socket, 404, QStringLiteral("요청한 주소를 찾을 수 없습니다."));
         return;
     }
-    const TokenInfo token = m_signer.verify(
-        query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
-        QDateTime::currentSecsSinceEpoch());
+    const TokenInfo token
+        = m_signer.verify(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
+            QDateTime::currentSecsSinceEpoch());
     if (token.check != TokenCheck::Valid) {
         refuse(socket, 401, tokenRefusalText(token.check));
         return;
@@ -155,8 +156,8 @@ void TabletHub::refuse(QSslSocket* socket, int status, const QString& msg)
         : status == 503                     ? "Service Unavailable"
                                             : "Bad Request";
     socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
-                  + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-                  + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+        + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
     socket->disconnectFromHost();
 }
 
@@ -169,9 +170,9 @@ void TabletHub::onUpgraded()
         socket->setParent(this);
         const QUrl url = socket->requestUrl();
         const QUrlQuery query(url.query(QUrl::FullyEncoded));
-        const TokenInfo token = m_signer.verify(
-            query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
-            QDateTime::currentSecsSinceEpoch());
+        const TokenInfo token
+            = m_signer.verify(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
+                QDateTime::currentSecsSinceEpoch());
         const Role role = roleOf(url.path(), query.queryItemValue(QStringLiteral("type")));
         if (role == Role::None || token.check != TokenCheck::Valid) {
             socket->abort();
@@ -180,11 +181,11 @@ void TabletHub::onUpgraded()
         }
         socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-        m_peers.append({socket, token.shopId, role == Role::Shop});
+        m_peers.append({ socket, token.shopId, role == Role::Shop });
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString& text) { onMessage(socket, text.toUtf8(), false); });
+            [this, socket](const QString& text) { onMessage(socket, text.toUtf8(), false); });
         connect(socket, &QWebSocket::binaryMessageReceived, this,
-                [this, socket](const QByteArray& data) { onMessage(socket, data, true); });
+            [this, socket](const QByteArray& data) { onMessage(socket, data, true); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             m_peers.removeIf([socket](const Peer& peer) { return peer.socket == socket || !peer.socket; });
             socket->deleteLater();

@@ -24,18 +24,16 @@ class TabletHub : public QObject {
 public:
     // dir "in": from a shop program; "out": to a shop program. `text` is the
     // message decoded as UTF-8; `binary` tells a binary message.
-    using JournalFn = std::function<void(const char* dir, const QString& shopId,
-                                         const QString& text, bool binary)>;
+    using JournalFn
+        = std::function<void(const char* dir, const QString& shopId, const QString& text, bool binary)>;
     // Larger messages close the connection (close code 1009): the service
     // keeps what it relays in its journal.
     static constexpr quint64 kMaxMessageBytes = 1024 * 1024;
 
-    TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal,
-              QObject* parent = nullptr);
+    TabletHub(const JwtSigner& signer, const DemoState& state, JournalFn journal, QObject* parent = nullptr);
     ~TabletHub() override;
 
-    quint16 start(const QHostAddress& address, quint16 port, const QSslConfiguration& ssl,
-                  QString* error);
+    quint16 start(const QHostAddress& address, quint16 port, const QSslConfiguration& ssl, QString* error);
     void setRefuseShops(bool refuse) { m_refuseShops = refuse; }
     bool refusesShops() const { return m_refuseShops; }
     // Aborts every shop connection; returns how many there were.

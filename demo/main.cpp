@@ -8,8 +8,7 @@
 
 namespace {
 
-bool readPort(const QCommandLineParser& parser, const QCommandLineOption& option, int* port,
-              QString* error)
+bool readPort(const QCommandLineParser& parser, const QCommandLineOption& option, int* port, QString* error)
 {
     if (!parser.isSet(option))
         return true;
@@ -31,21 +30,31 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("punchly-demo-service"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Local demo of the loyalty service: HTTPS REST and GraphQL, WSS for the shop and its "
-        "tablet, plain HTTP for the log collector, the update feed and the control interface. "
-        "Prints one JSON line with the ports when ready."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local demo of the loyalty service: HTTPS REST and GraphQL, WSS for the shop and its "
+                       "tablet, plain HTTP for the log collector, the update feed and the control interface. "
+                       "Prints one JSON line with the ports when ready."));
     parser.addHelpOption();
-    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM)."), QStringLiteral("FILE"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Private key of the certificate (PEM)."), QStringLiteral("FILE"));
-    const QCommandLineOption httpsPort(QStringLiteral("https-port"), QStringLiteral("HTTPS port (0: any free port)."), QStringLiteral("N"));
-    const QCommandLineOption wssPort(QStringLiteral("wss-port"), QStringLiteral("WSS port (0: any free port)."), QStringLiteral("N"));
-    const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("Plain HTTP port (0: any free port)."), QStringLiteral("N"));
-    const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("Keep the data in this file across runs."), QStringLiteral("FILE"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Read the seed files from this folder instead of the built-in ones."), QStringLiteral("DIR"));
-    const QCommandLineOption sms(QStringLiteral("sms-code"), QStringLiteral("The SMS code every account signs in with (default 1234)."), QStringLiteral("CODE"));
-    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request on standard error."));
-    parser.addOptions({cert, key, httpsPort, wssPort, httpPort, state, data, sms, verbose});
+    const QCommandLineOption cert(
+        QStringLiteral("cert"), QStringLiteral("Server certificate (PEM)."), QStringLiteral("FILE"));
+    const QCommandLineOption key(QStringLiteral("key"),
+        QStringLiteral("Private key of the certificate (PEM)."), QStringLiteral("FILE"));
+    const QCommandLineOption httpsPort(
+        QStringLiteral("https-port"), QStringLiteral("HTTPS port (0: any free port)."), QStringLiteral("N"));
+    const QCommandLineOption wssPort(
+        QStringLiteral("wss-port"), QStringLiteral("WSS port (0: any free port)."), QStringLiteral("N"));
+    const QCommandLineOption httpPort(QStringLiteral("http-port"),
+        QStringLiteral("Plain HTTP port (0: any free port)."), QStringLiteral("N"));
+    const QCommandLineOption state(QStringLiteral("state"),
+        QStringLiteral("Keep the data in this file across runs."), QStringLiteral("FILE"));
+    const QCommandLineOption data(QStringLiteral("data"),
+        QStringLiteral("Read the seed files from this folder instead of the built-in ones."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption sms(QStringLiteral("sms-code"),
+        QStringLiteral("The SMS code every account signs in with (default 1234)."), QStringLiteral("CODE"));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"), QStringLiteral("Print every request on standard error."));
+    parser.addOptions({ cert, key, httpsPort, wssPort, httpPort, state, data, sms, verbose });
     parser.process(app);
 
     demo::Options options;

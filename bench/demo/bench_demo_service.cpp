@@ -29,8 +29,8 @@ struct Exchange {
 };
 
 // Runs every exchange at once (one connection each) and waits for all.
-void runConcurrently(std::vector<Exchange>& exchanges, const std::string& caFile,
-                     const std::string& authorization)
+void runConcurrently(
+    std::vector<Exchange>& exchanges, const std::string& caFile, const std::string& authorization)
 {
     CURLM* multi = curl_multi_init();
     curl_slist* headers = curl_slist_append(nullptr, authorization.c_str());
@@ -85,7 +85,9 @@ std::string phoneOf(int i)
 
 void BM_ServiceStartUp(benchmark::State& state)
 {
-    { DemoService warmUp; }  // certificates are made once per process
+    {
+        DemoService warmUp;
+    } // certificates are made once per process
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
         DemoService service;
@@ -111,8 +113,8 @@ void BM_ConcurrentClients(benchmark::State& state)
         return;
     }
     const std::string ca = service.caFile().toStdString();
-    const std::string authorization =
-        "Authorization: Bearer " + service.tokenFor(QStringLiteral("1001")).toStdString();
+    const std::string authorization
+        = "Authorization: Bearer " + service.tokenFor(QStringLiteral("1001")).toStdString();
     const std::string base = service.serviceUrl().toStdString();
     int lost = 0, crossed = 0;
     for (auto _ : state) {
@@ -149,8 +151,8 @@ void BM_ConcurrentClients(benchmark::State& state)
     }
     state.counters["lost"] = lost;
     state.counters["crossed"] = crossed;
-    state.counters["requests_per_s"] =
-        benchmark::Counter(2.0 * clients, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["requests_per_s"]
+        = benchmark::Counter(2.0 * clients, benchmark::Counter::kIsIterationInvariantRate);
     if (lost || crossed)
         state.SkipWithError("answers were lost or crossed");
 }

@@ -31,7 +31,7 @@ size_t collect(char* data, size_t size, size_t count, void* target)
 
 // A plain POST with Content-Length, trusting `caFile` only.
 bool barePost(const std::string& url, const std::string& body, const std::string& authorization,
-              const std::string& caFile)
+    const std::string& caFile)
 {
     CURL* curl = curl_easy_init();
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
@@ -51,10 +51,7 @@ bool barePost(const std::string& url, const std::string& body, const std::string
     return ok;
 }
 
-std::string authorization()
-{
-    return "Authorization: Bearer " + TLoginInfo::Instance().Token.toStdString();
-}
+std::string authorization() { return "Authorization: Bearer " + TLoginInfo::Instance().Token.toStdString(); }
 
 void BM_HTTPS_POST_NEW(benchmark::State& state)
 {
@@ -93,7 +90,8 @@ void BM_BareCurlPostSystemStore(benchmark::State& state)
     QFile bundle(bundlePath);
     QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
     QFile extra(g_service->caFile());
-    if (!bundle.open(QIODevice::WriteOnly) || !system.open(QIODevice::ReadOnly) || !extra.open(QIODevice::ReadOnly)) {
+    if (!bundle.open(QIODevice::WriteOnly) || !system.open(QIODevice::ReadOnly)
+        || !extra.open(QIODevice::ReadOnly)) {
         state.SkipWithError("no system bundle");
         return;
     }

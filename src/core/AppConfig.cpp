@@ -26,9 +26,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QString AppConfig::*field;
     };
     static const Option options[] = {
-        {"--service-url", &AppConfig::serviceUrl}, {"--ws-url", &AppConfig::wsUrl},
-        {"--log-url", &AppConfig::logUrl},         {"--update-feed", &AppConfig::updateFeed},
-        {"--ca-file", &AppConfig::caFile},         {"--data-dir", &AppConfig::dataDir},
+        { "--service-url", &AppConfig::serviceUrl },
+        { "--ws-url", &AppConfig::wsUrl },
+        { "--log-url", &AppConfig::logUrl },
+        { "--update-feed", &AppConfig::updateFeed },
+        { "--ca-file", &AppConfig::caFile },
+        { "--data-dir", &AppConfig::dataDir },
     };
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -56,18 +59,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
 QString dataFolder()
 {
-    return QDir::toNativeSeparators(QDir::cleanPath(platform::appDataRoot() + QStringLiteral("/Vendrix/PunchlyPos2")));
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(platform::appDataRoot() + QStringLiteral("/Vendrix/PunchlyPos2")));
 }
 
-QString settingIniPath()
-{
-    return dataFolder() + platform::pathSeparator() + QStringLiteral("setting.ini");
-}
+QString settingIniPath() { return dataFolder() + platform::pathSeparator() + QStringLiteral("setting.ini"); }
 
-QString configIniPath()
-{
-    return dataFolder() + platform::pathSeparator() + QStringLiteral("config.ini");
-}
+QString configIniPath() { return dataFolder() + platform::pathSeparator() + QStringLiteral("config.ini"); }
 
 QString logFolder()
 {

@@ -6,12 +6,13 @@
 #include <QStringList>
 
 struct AppConfig {
-    QString serviceUrl = QStringLiteral("https://api.punchly.co.kr");   // URL_Base
-    QString wsUrl = QStringLiteral("wss://ws.punchly.co.kr");           // host of URL_WSS
-    QString logUrl = QStringLiteral("http://log.punchly.co.kr");        // host of URL_Log
-    QString updateFeed = QStringLiteral("http://update.punchly.co.kr/download/update/appcast_PunchlyPos2.xml");
-    QString caFile;   // extra CA certificate to trust (PEM)
-    QString dataDir;  // replaces the application-data root when set
+    QString serviceUrl = QStringLiteral("https://api.punchly.co.kr"); // URL_Base
+    QString wsUrl = QStringLiteral("wss://ws.punchly.co.kr"); // host of URL_WSS
+    QString logUrl = QStringLiteral("http://log.punchly.co.kr"); // host of URL_Log
+    QString updateFeed
+        = QStringLiteral("http://update.punchly.co.kr/download/update/appcast_PunchlyPos2.xml");
+    QString caFile; // extra CA certificate to trust (PEM)
+    QString dataDir; // replaces the application-data root when set
 
     // Transport time-outs in milliseconds (tests shorten them).
     int httpsConnectTimeoutMs = 30000;
@@ -25,9 +26,9 @@ AppConfig& appConfig();
 void installAppConfig(const AppConfig& config);
 
 struct CommandLine {
-    bool first = false;        // the first argument is exactly "first"
+    bool first = false; // the first argument is exactly "first"
     AppConfig config;
-    QStringList errors;        // options that could not be read
+    QStringList errors; // options that could not be read
 };
 
 // Reads the program's arguments (without the program name).
@@ -35,6 +36,6 @@ CommandLine parseCommandLine(const QStringList& arguments);
 
 // <root>/Vendrix/PunchlyPos2, with the system's separators, no trailing one.
 QString dataFolder();
-QString settingIniPath();   // data folder + "setting.ini"
-QString configIniPath();    // data folder + "config.ini"
-QString logFolder();        // data folder + "log" + separator
+QString settingIniPath(); // data folder + "setting.ini"
+QString configIniPath(); // data folder + "config.ini"
+QString logFolder(); // data folder + "log" + separator

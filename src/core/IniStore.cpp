@@ -109,8 +109,9 @@ QString IniStore::readString(const QString& section, const QString& key, const Q
         return def;
     QString s = *v;
     // Values written in quotes by other programs are read without them.
-    if (s.size() >= 2 && ((s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
-                          || (s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))))
+    if (s.size() >= 2
+        && ((s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+            || (s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))))
         s = s.mid(1, s.size() - 2);
     return s.left(2047);
 }
@@ -182,7 +183,8 @@ void IniStore::writeString(const QString& section, const QString& key, const QSt
     int lastOfSection = -1;
     for (int j = 0; j < int(m_lines.size()); ++j) {
         if (m_lines[size_t(j)].section.compare(sec, Qt::CaseInsensitive) == 0
-            && (!m_lines[size_t(j)].key.isEmpty() || m_lines[size_t(j)].text.trimmed().startsWith(QLatin1Char('['))))
+            && (!m_lines[size_t(j)].key.isEmpty()
+                || m_lines[size_t(j)].text.trimmed().startsWith(QLatin1Char('['))))
             lastOfSection = j;
     }
     if (lastOfSection < 0) {

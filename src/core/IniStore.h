@@ -39,9 +39,9 @@ public:
 
 private:
     struct Line {
-        QString text;     // the original line (comments, blanks, headers)
-        QString section;  // section this line belongs to
-        QString key;      // non-empty for key lines
+        QString text; // the original line (comments, blanks, headers)
+        QString section; // section this line belongs to
+        QString key; // non-empty for key lines
         QString value;
     };
     int findKey(const QString& section, const QString& key) const;

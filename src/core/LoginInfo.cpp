@@ -33,9 +33,10 @@ struct StoredOptions {
 StoredOptions readOptions(const IniStore& ini)
 {
     const QString& s = kSettingSection;
-    return {ini.readBool(s, QStringLiteral("autostart"), IsAutoRunSet(kRunValueName)),
-            ini.readBool(s, QStringLiteral("icontop"), true), ini.readBool(s, QStringLiteral("popupopen"), false),
-            ini.readBool(s, QStringLiteral("dualmonitor"), false), ini.readBool(s, QStringLiteral("tablet"), false)};
+    return { ini.readBool(s, QStringLiteral("autostart"), IsAutoRunSet(kRunValueName)),
+        ini.readBool(s, QStringLiteral("icontop"), true), ini.readBool(s, QStringLiteral("popupopen"), false),
+        ini.readBool(s, QStringLiteral("dualmonitor"), false),
+        ini.readBool(s, QStringLiteral("tablet"), false) };
 }
 
 bool readable(const IniStore& ini, QString* error)

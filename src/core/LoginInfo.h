@@ -26,7 +26,7 @@ public:
     bool Admin = false;
     QStringList OptionList;
     QStringList StaffList;
-    QStringList LevelList;  // key + "#PUNCH#" + name + "#PUNCH#" + percent
+    QStringList LevelList; // key + "#PUNCH#" + name + "#PUNCH#" + percent
     bool OP_AutoStart = false;
     bool OP_IconTop = false;
     bool OP_PopupOpen = false;

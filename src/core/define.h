@@ -5,16 +5,16 @@
 #include <QVector>
 
 struct TBenefitList {
-    QString card_id;      // stamp card id ("cards_id" in tablet messages)
-    QString memcards_id;  // the member's card id
-    QString name;         // shown to the user
-    QString count;        // stamps the benefit costs
+    QString card_id; // stamp card id ("cards_id" in tablet messages)
+    QString memcards_id; // the member's card id
+    QString name; // shown to the user
+    QString count; // stamps the benefit costs
 };
 
 struct TCustomerInfo {
     QString phone;
-    QString sex;          // "girl", "boy" or empty
-    QString age;          // "age10" .. "age50" or empty
+    QString sex; // "girl", "boy" or empty
+    QString age; // "age10" .. "age50" or empty
     QString count;
     QString price;
     QString level_id;

@@ -4,8 +4,8 @@
 
 namespace appclock {
 namespace {
-QMutex g_mutex;
-std::function<QDateTime()> g_source;
+    QMutex g_mutex;
+    std::function<QDateTime()> g_source;
 } // namespace
 
 QDateTime now()
@@ -16,10 +16,7 @@ QDateTime now()
     return QDateTime::currentDateTime();
 }
 
-qint64 nowSecs()
-{
-    return now().toSecsSinceEpoch();
-}
+qint64 nowSecs() { return now().toSecsSinceEpoch(); }
 
 void setSource(std::function<QDateTime()> source)
 {

@@ -25,7 +25,7 @@ struct ErrorManagerState {
 // that lines of different threads never interleave.
 QMutex g_logMutex;
 std::unique_ptr<ErrorManagerState> g_instance;
-std::atomic<MessagePresenter*> g_presenter{nullptr};
+std::atomic<MessagePresenter*> g_presenter { nullptr };
 
 QString withTrailingSeparator(QString path)
 {
@@ -34,15 +34,15 @@ QString withTrailingSeparator(QString path)
     return path;
 }
 
-template <typename F>
-auto onGuiThread(F&& f)
+template <typename F> auto onGuiThread(F&& f)
 {
     QCoreApplication* app = QCoreApplication::instance();
     using R = decltype(f());
     if (!app || QThread::currentThread() == app->thread())
         return f();
-    R result{};
-    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    R result {};
+    QMetaObject::invokeMethod(
+        app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -114,8 +114,8 @@ void TErrorManager::Log(const QString& Msg)
     if (!QDir(folder).exists())
         ForceFolder(folder);
     QFile file(folder + now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
-    const QString line = now.toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss]")) + QStringLiteral(" >> ")
-        + Msg + QStringLiteral("\r\n");
+    const QString line = now.toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss]")) + QStringLiteral(" >> ") + Msg
+        + QStringLiteral("\r\n");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         platform::debugOutput(QStringLiteral("Exception : ") + file.errorString());
         return;
@@ -130,20 +130,11 @@ void TErrorManager::Log(const QString& Msg)
     file.close();
 }
 
-void WriteLog(const QString& message)
-{
-    TErrorManager::Log(message);
-}
+void WriteLog(const QString& message) { TErrorManager::Log(message); }
 
-void setMessagePresenter(MessagePresenter* presenter)
-{
-    g_presenter.store(presenter);
-}
+void setMessagePresenter(MessagePresenter* presenter) { g_presenter.store(presenter); }
 
-MessagePresenter* messagePresenter()
-{
-    return g_presenter.load();
-}
+MessagePresenter* messagePresenter() { return g_presenter.load(); }
 
 void MsgBox(const QString& text)
 {

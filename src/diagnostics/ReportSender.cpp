@@ -7,7 +7,8 @@
 
 #include <QUrl>
 
-QStringList ReportFields(const QString& shopId, const QString& method, const QString& msg, const QString& mode)
+QStringList ReportFields(
+    const QString& shopId, const QString& method, const QString& msg, const QString& mode)
 {
     return {
         QStringLiteral("class=PunchlyPos2"),

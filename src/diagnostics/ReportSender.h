@@ -12,7 +12,8 @@
 void SendLog(const QString& shopId, const QString& method, const QString& msg, const QString& mode);
 
 // The form fields of a report, in the order the log service expects them.
-QStringList ReportFields(const QString& shopId, const QString& method, const QString& msg, const QString& mode);
+QStringList ReportFields(
+    const QString& shopId, const QString& method, const QString& msg, const QString& mode);
 
 // "name=value" lines joined by "&", each value percent-encoded from UTF-8;
 // names go as they are.

@@ -9,25 +9,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-QString GetProductVersion()
-{
-    return platform::productVersion();
-}
+QString GetProductVersion() { return platform::productVersion(); }
 
-QString GetOSProductName()
-{
-    return platform::osProductName();
-}
+QString GetOSProductName() { return platform::osProductName(); }
 
-bool InArray(const QString& text, const QStringList& list)
-{
-    return list.contains(text, Qt::CaseSensitive);
-}
+bool InArray(const QString& text, const QStringList& list) { return list.contains(text, Qt::CaseSensitive); }
 
-QString GetCommonDesktopPath()
-{
-    return platform::commonDesktopPath();
-}
+QString GetCommonDesktopPath() { return platform::commonDesktopPath(); }
 
 bool IsAutoRunSet(const QString& name)
 {
@@ -35,10 +23,7 @@ bool IsAutoRunSet(const QString& name)
     return platform::readRunValue(name, &value) && !value.isEmpty();
 }
 
-void WriteRunValue(const QString& name, const QString& value)
-{
-    platform::writeRunValue(name, value);
-}
+void WriteRunValue(const QString& name, const QString& value) { platform::writeRunValue(name, value); }
 
 bool ForceFolder(const QString& path)
 {
@@ -67,7 +52,7 @@ int DeleteOldFiles(const QString& folder, int days, const QString& mask)
         return 0;
     // "*.*" means every file, with or without an extension.
     const QString pattern = (mask == QStringLiteral("*.*")) ? QStringLiteral("*") : mask;
-    dir.setNameFilters({pattern});
+    dir.setNameFilters({ pattern });
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QDateTime limit = appclock::now().addDays(-days);
     int tried = 0;
@@ -108,7 +93,7 @@ QString RedactTokenInUrl(const QString& text)
 QString RedactTokenMembers(const QString& json)
 {
     static const QRegularExpression member(QStringLiteral("(\"token\"\\s*:\\s*\")((?:[^\"\\\\]|\\\\.)*)(\")"),
-                                           QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     if (!json.contains(QStringLiteral("token"), Qt::CaseInsensitive))
         return json;
     QString out;

@@ -1,6 +1,3 @@
 #include "uDebugWIn.h"
 
-void TDebugWindow::Add(const QString& Data)
-{
-    Q_UNUSED(Data);
-}
+void TDebugWindow::Add(const QString& Data) { Q_UNUSED(Data); }

@@ -63,7 +63,8 @@ namespace platform {
 // each time a later start asks for the running instance.
 // False: another instance runs (or the lock could not be made); the request
 // has been handed to it. The caller ends without showing anything.
-bool acquireSingleInstance(const QString& lockName, const QString& scope, std::function<void()> onBringForward);
+bool acquireSingleInstance(
+    const QString& lockName, const QString& scope, std::function<void()> onBringForward);
 // Gives the lock up (before a restart and at the end of the program).
 void releaseSingleInstance();
 // Lets the bring-forward request reach this process from processes of lower

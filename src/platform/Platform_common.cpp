@@ -5,9 +5,9 @@
 namespace platform {
 
 namespace {
-QMutex g_rootMutex;
-QString g_rootOverride;
-std::function<void(const QString&)> g_debugHook;
+    QMutex g_rootMutex;
+    QString g_rootOverride;
+    std::function<void(const QString&)> g_debugHook;
 } // namespace
 
 QString appDataRootDefault(); // per-OS file

@@ -19,16 +19,13 @@ QString appDataRootDefault()
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
-QString commonDesktopPath()
-{
-    return QString();
-}
+QString commonDesktopPath() { return QString(); }
 
 static QString autostartFile(const QString& name)
 {
     QByteArray base = qgetenv("XDG_CONFIG_HOME");
-    const QString dir = base.isEmpty() ? QDir::homePath() + QStringLiteral("/.config")
-                                       : QString::fromLocal8Bit(base);
+    const QString dir
+        = base.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QString::fromLocal8Bit(base);
     return dir + QStringLiteral("/autostart/") + name + QStringLiteral(".desktop");
 }
 
@@ -103,24 +100,12 @@ int launch(const QString& program, const QStringList& arguments)
     return QProcess::startDetached(program, arguments) ? 33 : 2;
 }
 
-QStringList browserCandidates()
-{
-    return {QStringLiteral("google-chrome"), QStringLiteral("chromium")};
-}
+QStringList browserCandidates() { return { QStringLiteral("google-chrome"), QStringLiteral("chromium") }; }
 
-QByteArray encodeLogText(const QString& text)
-{
-    return text.toUtf8();
-}
+QByteArray encodeLogText(const QString& text) { return text.toUtf8(); }
 
-QChar pathSeparator()
-{
-    return QLatin1Char('/');
-}
+QChar pathSeparator() { return QLatin1Char('/'); }
 
-bool isRootedPath(const QString& path)
-{
-    return path.startsWith(QLatin1Char('/'));
-}
+bool isRootedPath(const QString& path) { return path.startsWith(QLatin1Char('/')); }
 
 } // namespace platform

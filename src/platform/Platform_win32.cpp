@@ -3,11 +3,11 @@
 
 #include <QDir>
 
+#include <shellapi.h>
+#include <shlobj.h>
 #include <string>
 #include <vector>
 #include <windows.h>
-#include <shellapi.h>
-#include <shlobj.h>
 
 namespace platform {
 
@@ -21,10 +21,7 @@ static QString knownFolder(REFKNOWNFOLDERID id)
     return result;
 }
 
-QString appDataRootDefault()
-{
-    return knownFolder(FOLDERID_RoamingAppData);
-}
+QString appDataRootDefault() { return knownFolder(FOLDERID_RoamingAppData); }
 
 QString commonDesktopPath()
 {
@@ -69,8 +66,7 @@ bool writeRunValue(const QString& name, const QString& value)
         return false;
     const std::wstring v = value.toStdWString();
     const LONG rc = RegSetValueExW(key, reinterpret_cast<LPCWSTR>(name.utf16()), 0, REG_SZ,
-                                   reinterpret_cast<const BYTE*>(v.c_str()),
-                                   DWORD((v.size() + 1) * sizeof(wchar_t)));
+        reinterpret_cast<const BYTE*>(v.c_str()), DWORD((v.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
 }
@@ -78,13 +74,14 @@ bool writeRunValue(const QString& name, const QString& value)
 QString osProductName()
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(
+            HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0, KEY_READ, &key)
+        != ERROR_SUCCESS)
         return QString();
     wchar_t buf[256] = {};
     DWORD size = sizeof(buf) - sizeof(wchar_t);
-    const LONG rc = RegQueryValueExW(key, L"ProductName", nullptr, nullptr,
-                                     reinterpret_cast<LPBYTE>(buf), &size);
+    const LONG rc
+        = RegQueryValueExW(key, L"ProductName", nullptr, nullptr, reinterpret_cast<LPBYTE>(buf), &size);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS ? QString::fromWCharArray(buf) : QString();
 }
@@ -134,24 +131,21 @@ QString productVersion()
     return QString::fromWCharArray(chars, int(len));
 }
 
-void debugOutputNative(const QString& text)
-{
-    OutputDebugStringW(reinterpret_cast<LPCWSTR>(text.utf16()));
-}
+void debugOutputNative(const QString& text) { OutputDebugStringW(reinterpret_cast<LPCWSTR>(text.utf16())); }
 
 int launch(const QString& program, const QStringList& arguments)
 {
     const QString params = arguments.join(QLatin1Char(' '));
     const auto rc = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(program.utf16()),
-                      reinterpret_cast<LPCWSTR>(params.utf16()), nullptr, SW_SHOWMAXIMIZED));
+            reinterpret_cast<LPCWSTR>(params.utf16()), nullptr, SW_SHOWMAXIMIZED));
     return int(rc);
 }
 
 QStringList browserCandidates()
 {
-    return {QStringLiteral("chrome.exe"),
-            QStringLiteral("c:\\program files (x86)\\google\\chrome\\application\\chrome.exe")};
+    return { QStringLiteral("chrome.exe"),
+        QStringLiteral("c:\\program files (x86)\\google\\chrome\\application\\chrome.exe") };
 }
 
 QByteArray encodeLogText(const QString& text)
@@ -165,14 +159,8 @@ QByteArray encodeLogText(const QString& text)
     return out;
 }
 
-QChar pathSeparator()
-{
-    return QLatin1Char('\\');
-}
+QChar pathSeparator() { return QLatin1Char('\\'); }
 
-bool isRootedPath(const QString& path)
-{
-    return path.size() >= 2 && path.at(1) == QLatin1Char(':');
-}
+bool isRootedPath(const QString& path) { return path.size() >= 2 && path.at(1) == QLatin1Char(':'); }
 
 } // namespace platform

@@ -102,10 +102,7 @@ QString groupThousands(QString digits)
 
 } // namespace
 
-QString FormatAmount(qint64 value)
-{
-    return groupThousands(QString::number(value));
-}
+QString FormatAmount(qint64 value) { return groupThousands(QString::number(value)); }
 
 QString FormatAmount(double value)
 {
@@ -122,8 +119,8 @@ void ShowBrowser(const QString& url)
 {
     // The address carries the access token; the log keeps only a redacted form.
     WriteLog(QStringLiteral("[ShowBrowser] ") + RedactTokenInUrl(url));
-    const QStringList args = {QStringLiteral("--media-cache-size=1"), QStringLiteral("--disk-cache-size=1"),
-                              QStringLiteral("--incognito"), url};
+    const QStringList args = { QStringLiteral("--media-cache-size=1"), QStringLiteral("--disk-cache-size=1"),
+        QStringLiteral("--incognito"), url };
     const QStringList browsers = platform::browserCandidates();
     const int res1 = platform::launch(browsers.value(0), args);
     if (res1 > 32)

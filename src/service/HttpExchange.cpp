@@ -45,7 +45,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     if (t->body.size() + static_cast<qsizetype>(n) > kMaxReplyBytes) {
         t->tooLarge = true;
-        return 0;  // aborts the transfer
+        return 0; // aborts the transfer
     }
     t->body.append(data, static_cast<qsizetype>(n));
     return n;
@@ -57,7 +57,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     const QByteArray line = QByteArray(data, static_cast<qsizetype>(n)).trimmed();
     if (line.startsWith("HTTP/"))
-        t->statusLine = line;  // the last one wins (after "100 Continue")
+        t->statusLine = line; // the last one wins (after "100 Continue")
     return n;
 }
 
@@ -68,7 +68,8 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     if (!t->connected) {
         // Until the connection (TLS included) is up, the connect time-out rules.
         curl_off_t pretransfer = 0;
-        if (curl_easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) != CURLE_OK || pretransfer <= 0)
+        if (curl_easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) != CURLE_OK
+            || pretransfer <= 0)
             return 0;
         t->connected = true;
         t->lastActivity = now;
@@ -159,7 +160,7 @@ StorePtr sharedTrustStore(CURL* curl, const QString& extraCaFile)
     if (!built || builtFor != extraCaFile) {
         built = true;
         builtFor = extraCaFile;
-        X509_STORE_free(store);  // calls in flight hold their own reference
+        X509_STORE_free(store); // calls in flight hold their own reference
         store = X509_STORE_new();
         bool loaded = false;
         char* systemPath = nullptr;
@@ -207,13 +208,13 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
     Transfer transfer;
     transfer.curl = c;
     transfer.ioTimeoutMs = qMax(1, request.ioTimeoutMs);
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    char errorBuffer[CURL_ERROR_SIZE] = { 0 };
 
     const QByteArray url = request.url.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROXY, "");  // no proxy from the environment
+    curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy from the environment
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, request.connectTimeoutMs)));
@@ -241,7 +242,7 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
         bool systemFound = false;
         bundle = trustBundle(c, caFile, &systemFound);
         if (!bundle.isEmpty()) {
-            curl_blob blob{bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_NOCOPY};
+            curl_blob blob { bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_NOCOPY };
             curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
             if (!systemFound)
                 curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));

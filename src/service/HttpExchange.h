@@ -9,21 +9,21 @@
 #include <QString>
 
 struct HttpExchangeRequest {
-    QByteArray method = "GET";  // "GET" or "POST"
+    QByteArray method = "GET"; // "GET" or "POST"
     QString url;
-    QList<QByteArray> headers;  // complete header lines, "Name: value"
-    QByteArray body;            // sent with POST only
-    bool chunked = false;       // POST body in chunked transfer coding
+    QList<QByteArray> headers; // complete header lines, "Name: value"
+    QByteArray body; // sent with POST only
+    bool chunked = false; // POST body in chunked transfer coding
     int connectTimeoutMs = 30000;
     // Longest silence allowed once connected, while sending or reading.
     int ioTimeoutMs = 30000;
 };
 
 struct HttpExchangeResult {
-    bool ok = false;  // completed with a status below 400
-    long status = 0;  // 0 when no reply arrived
-    QByteArray body;  // the whole reply body (also for statuses of 400 and above)
-    QString error;    // why it failed; empty when ok
+    bool ok = false; // completed with a status below 400
+    long status = 0; // 0 when no reply arrived
+    QByteArray body; // the whole reply body (also for statuses of 400 and above)
+    QString error; // why it failed; empty when ok
 };
 
 HttpExchangeResult httpExchange(const HttpExchangeRequest& request);

@@ -6,27 +6,24 @@ namespace jsonread {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
+    bool equalsIgnoringCase(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
             return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            unsigned char x = static_cast<unsigned char>(a[i]);
+            unsigned char y = static_cast<unsigned char>(b[i]);
+            if (x >= 'A' && x <= 'Z')
+                x = static_cast<unsigned char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z')
+                y = static_cast<unsigned char>(y - 'A' + 'a');
+            if (x != y)
+                return false;
+        }
+        return true;
     }
-    return true;
-}
 
-std::string quoted(std::string_view name)
-{
-    return "\"" + std::string(name) + "\"";
-}
+    std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 } // namespace
 
@@ -72,10 +69,7 @@ const nlohmann::json* find(const nlohmann::json& object, std::string_view name)
     return nullptr;
 }
 
-bool has(const nlohmann::json& object, std::string_view name)
-{
-    return find(object, name) != nullptr;
-}
+bool has(const nlohmann::json& object, std::string_view name) { return find(object, name) != nullptr; }
 
 bool hasValue(const nlohmann::json& object, std::string_view name)
 {
@@ -149,31 +143,24 @@ double asNumber(const nlohmann::json& value)
     throw Error("not a number: " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-QString text(const nlohmann::json& object, std::string_view name)
-{
-    return asText(member(object, name));
-}
+QString text(const nlohmann::json& object, std::string_view name) { return asText(member(object, name)); }
 
 namespace {
 
-// Reads member `name` with `read`, naming the member in the error.
-template <typename Read>
-auto readMember(const nlohmann::json& object, std::string_view name, Read read)
-{
-    const nlohmann::json& value = member(object, name);
-    try {
-        return read(value);
-    } catch (const Error& e) {
-        throw Error(quoted(name) + ": " + e.what());
+    // Reads member `name` with `read`, naming the member in the error.
+    template <typename Read> auto readMember(const nlohmann::json& object, std::string_view name, Read read)
+    {
+        const nlohmann::json& value = member(object, name);
+        try {
+            return read(value);
+        } catch (const Error& e) {
+            throw Error(quoted(name) + ": " + e.what());
+        }
     }
-}
 
 } // namespace
 
-bool flag(const nlohmann::json& object, std::string_view name)
-{
-    return readMember(object, name, asFlag);
-}
+bool flag(const nlohmann::json& object, std::string_view name) { return readMember(object, name, asFlag); }
 
 qint64 integer(const nlohmann::json& object, std::string_view name)
 {

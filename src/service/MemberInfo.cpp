@@ -8,10 +8,7 @@
 
 #include <QRandomGenerator>
 
-std::shared_ptr<TMemberInfo> TMemberInfo::Create()
-{
-    return std::shared_ptr<TMemberInfo>(new TMemberInfo);
-}
+std::shared_ptr<TMemberInfo> TMemberInfo::Create() { return std::shared_ptr<TMemberInfo>(new TMemberInfo); }
 
 // The worker has ended by now (it holds a reference until then), so this
 // only joins a finished thread.
@@ -44,7 +41,8 @@ void TMemberInfo::StartThread()
         WriteLog(QStringLiteral("[TMemberInfo.StartThread] err : not created with TMemberInfo::Create"));
         return;
     }
-    const QString name = QStringLiteral("MemberInfo_") + QString::number(QRandomGenerator::global()->bounded(100));
+    const QString name
+        = QStringLiteral("MemberInfo_") + QString::number(QRandomGenerator::global()->bounded(100));
     sThread = std::make_unique<TSimpleThread>(self, name);
     WriteLog(QStringLiteral("[TMemberInfo.StartThread] Create"));
 }

@@ -22,7 +22,7 @@ public:
     // Inputs, set before StartThread.
     QString ShopId() const { return FShopId; }
     void SetShopId(const QString& value) { FShopId = value; }
-    QString MemberPhone() const { return FMemberPhone; }  // digits only
+    QString MemberPhone() const { return FMemberPhone; } // digits only
     void SetMemberPhone(const QString& value) { FMemberPhone = value; }
 
     // Results, complete when OnFinish is raised.
@@ -30,8 +30,11 @@ public:
     QString MemberAge() const { return result(FMemberAge); }
     QString MemberLevelName() const { return result(FMemLevelName); }
     QString MemberLevelID() const { return result(FMemLevelID); }
-    QString MemberLevelPoint() const { return result(FMemLevelPoint); }  // level_percent as text
-    QString MemberLevelStamp() const { return result(FMemLevelStamp); }  // level_percent as an integer, in decimal
+    QString MemberLevelPoint() const { return result(FMemLevelPoint); } // level_percent as text
+    QString MemberLevelStamp() const
+    {
+        return result(FMemLevelStamp);
+    } // level_percent as an integer, in decimal
 
     // Starts the lookup; a second call does nothing.
     void StartThread();
@@ -54,7 +57,7 @@ private:
     QString result(const QString& field) const;
 
     std::unique_ptr<TSimpleThread> sThread;
-    std::atomic<bool> isFinish{false};
+    std::atomic<bool> isFinish { false };
     QString FShopId;
     QString FMemberPhone;
     mutable std::mutex m_resultMutex;

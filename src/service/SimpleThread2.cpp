@@ -16,10 +16,10 @@ struct TSimpleThread::State {
     std::condition_variable changed;
     std::shared_ptr<IRunnable> runnable;
     bool terminated = false;
-    bool abandoned = false;  // the owner is gone: no more hand-overs
+    bool abandoned = false; // the owner is gone: no more hand-overs
     bool finished = false;
     HandOver handOver = HandOver::Idle;
-    Qt::HANDLE handOverThread = nullptr;  // the thread running RunThread
+    Qt::HANDLE handOverThread = nullptr; // the thread running RunThread
 
     // GUI thread: runs RunThread unless the hand-over was refused meanwhile.
     void runHandOver()
@@ -56,7 +56,8 @@ struct TSimpleThread::State {
                 return;
             handOver = HandOver::Pending;
         }
-        QMetaObject::invokeMethod(app, [self] { self->runHandOver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [self] { self->runHandOver(); }, Qt::QueuedConnection);
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return handOver == HandOver::Done || handOver == HandOver::Refused; });
         handOver = HandOver::Idle;
@@ -76,7 +77,8 @@ struct TSimpleThread::State {
             try {
                 more = runnable->RunThreadBegin();
             } catch (const std::exception& e) {
-                WriteLog(QStringLiteral("[TSimpleThread.RunThreadBegin] err : ") + QString::fromUtf8(e.what()));
+                WriteLog(
+                    QStringLiteral("[TSimpleThread.RunThreadBegin] err : ") + QString::fromUtf8(e.what()));
             }
             if (!more)
                 break;
@@ -90,7 +92,8 @@ struct TSimpleThread::State {
         }
         // The last reference may own the thread object: let it go on the GUI thread.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [r = std::move(runnable)]() mutable { r.reset(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [r = std::move(runnable)]() mutable { r.reset(); }, Qt::QueuedConnection);
     }
 };
 
@@ -148,10 +151,7 @@ TSimpleThread::~TSimpleThread()
     delete m_thread;
 }
 
-QString TSimpleThread::ThreadName() const
-{
-    return m_name;
-}
+QString TSimpleThread::ThreadName() const { return m_name; }
 
 void TSimpleThread::Terminate()
 {

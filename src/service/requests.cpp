@@ -36,11 +36,11 @@ QString stringLiteralContent(const QString& text)
 }
 
 const char* const kNoticeDocument = "{noticeList(type:9,first:1){edges{node{no title content createdAt}}}}";
-const char* const kShopInfoDocument =
-    "{shopMe{isPoint lastCard option card{option}levels{edges{node{pk name percent}}}}}";
-const char* const kFindMemberDocument =
-    "{shopMemberList(member_Phone_Endswith:\"%1\"){edges{node{memberAuth member{dbid no}phone isBenefit "
-    "lastCard{count card{count}}totalSave memo level}}}}";
+const char* const kShopInfoDocument
+    = "{shopMe{isPoint lastCard option card{option}levels{edges{node{pk name percent}}}}}";
+const char* const kFindMemberDocument
+    = "{shopMemberList(member_Phone_Endswith:\"%1\"){edges{node{memberAuth member{dbid no}phone isBenefit "
+      "lastCard{count card{count}}totalSave memo level}}}}";
 
 QString rest(const char* tag, const QString& url, const QString& requestBody)
 {
@@ -60,72 +60,61 @@ std::optional<nlohmann::json> graphql(const char* tag, const QString& requestBod
 
 } // namespace
 
-QString SmsSendBody(const QString& phone)
-{
-    return body({{"phone", phone}});
-}
+QString SmsSendBody(const QString& phone) { return body({ { "phone", phone } }); }
 
 QString SaveBody(const TCustomerInfo& c)
 {
-    return body({{"type", QStringLiteral("phone")}, {"phone", c.phone}, {"sex", c.sex}, {"age", c.age},
-                 {"level_id", c.level_id}, {"staff", c.staff}, {"memo", c.option}, {"price", c.price},
-                 {"point", c.count}});
+    return body({ { "type", QStringLiteral("phone") }, { "phone", c.phone }, { "sex", c.sex },
+        { "age", c.age }, { "level_id", c.level_id }, { "staff", c.staff }, { "memo", c.option },
+        { "price", c.price }, { "point", c.count } });
 }
 
 QString PointUseBody(const TCustomerInfo& c)
 {
-    return body({{"type", QStringLiteral("phone")}, {"member_phone", c.phone}, {"sex", c.sex}, {"age", c.age},
-                 {"level_id", c.level_id}, {"staff", c.staff}, {"memo", c.option}, {"price", c.price},
-                 {"point", c.count}});
+    return body({ { "type", QStringLiteral("phone") }, { "member_phone", c.phone }, { "sex", c.sex },
+        { "age", c.age }, { "level_id", c.level_id }, { "staff", c.staff }, { "memo", c.option },
+        { "price", c.price }, { "point", c.count } });
 }
 
 QString StampUseBody(const TCustomerInfo& c)
 {
-    return body({{"type", QStringLiteral("phone")}, {"member_phone", c.phone}, {"sex", c.sex}, {"age", c.age},
-                 {"level_id", c.level_id}, {"staff", c.staff}, {"memo", c.option}, {"point", c.count}});
+    return body({ { "type", QStringLiteral("phone") }, { "member_phone", c.phone }, { "sex", c.sex },
+        { "age", c.age }, { "level_id", c.level_id }, { "staff", c.staff }, { "memo", c.option },
+        { "point", c.count } });
 }
 
 QString StampBenefitListBody(const QString& shopId, const QString& phone)
 {
-    return body({{"shop", shopId}, {"phone", phone}});
+    return body({ { "shop", shopId }, { "phone", phone } });
 }
 
 QString StampBenefitUseBody(const TCustomerInfo& c)
 {
     // The service expects this one phone with a leading blank.
-    return body({{"phone", QLatin1Char(' ') + c.phone}, {"card_no", c.stamp_card_id},
-                 {"member_card_id", c.stamp_memcards_id}, {"count", c.count}});
+    return body({ { "phone", QLatin1Char(' ') + c.phone }, { "card_no", c.stamp_card_id },
+        { "member_card_id", c.stamp_memcards_id }, { "count", c.count } });
 }
 
 QString MemberMemoBody(const QString& memberId, const QString& memo)
 {
-    return body({{"member_id", memberId}, {"memo", memo}});
+    return body({ { "member_id", memberId }, { "memo", memo } });
 }
 
 QString MemberPointBody(const QString& shopId, const QString& phone)
 {
-    return body({{"id", shopId}, {"member_phone", phone}});
+    return body({ { "id", shopId }, { "member_phone", phone } });
 }
 
-QString CardLogBody(const QString& memberId)
-{
-    return body({{"member_id", memberId}});
-}
+QString CardLogBody(const QString& memberId) { return body({ { "member_id", memberId } }); }
 
 QString GraphQLBody(const QString& document)
 {
     return QStringLiteral("{\"query\": \"") + stringLiteralContent(document) + QStringLiteral("\" }");
 }
 
-QString NoticeQueryBody()
-{
-    return GraphQLBody(QLatin1String(kNoticeDocument));
-}
+QString NoticeQueryBody() { return GraphQLBody(QLatin1String(kNoticeDocument)); }
 
-QString ShopInfoQueryBody()
-{
-    return GraphQLBody(QLatin1String(kShopInfoDocument));
-}
+QString ShopInfoQueryBody() { return GraphQLBody(QLatin1String(kShopInfoDocument)); }
 
 QString FindMemberQueryBody(const QString& search)
 {
@@ -147,15 +136,9 @@ std::optional<nlohmann::json> POST_FindMember(const QString& search)
     return graphql("POST_FindMember", FindMemberQueryBody(search), "shopMemberList");
 }
 
-QString POST_Log(const QString& memberId)
-{
-    return rest("POST_Log", URL_CardLog(), CardLogBody(memberId));
-}
+QString POST_Log(const QString& memberId) { return rest("POST_Log", URL_CardLog(), CardLogBody(memberId)); }
 
-QString POST_Save(const TCustomerInfo& c)
-{
-    return rest("POST_Save", URL_Save(), SaveBody(c));
-}
+QString POST_Save(const TCustomerInfo& c) { return rest("POST_Save", URL_Save(), SaveBody(c)); }
 
 QString POST_PointUse(const TCustomerInfo& c)
 {
@@ -169,7 +152,8 @@ QString POST_StampUse(const TCustomerInfo& c)
 
 QString POST_StampBenefitList(const QString& phone)
 {
-    return rest("POST_StampBenefitList", URL_BenefitList(), StampBenefitListBody(TLoginInfo::Instance().ShopId, phone));
+    return rest("POST_StampBenefitList", URL_BenefitList(),
+        StampBenefitListBody(TLoginInfo::Instance().ShopId, phone));
 }
 
 QString POST_StampBenefitUse(const TCustomerInfo& c)

@@ -20,16 +20,16 @@ namespace {
 enum class Method { Get, Post };
 
 struct TransportKind {
-    const char* tag;  // the operation's name
+    const char* tag; // the operation's name
     Method method;
     bool bearer;
     bool reports;
 };
 
-constexpr TransportKind kPost{"HTTPS_POST", Method::Post, false, true};
-constexpr TransportKind kPostNew{"HTTPS_POST_NEW", Method::Post, true, false};
-constexpr TransportKind kGet{"HTTPS_GET", Method::Get, false, true};
-constexpr TransportKind kGetNew{"HTTPS_GET_NEW", Method::Get, true, true};
+constexpr TransportKind kPost { "HTTPS_POST", Method::Post, false, true };
+constexpr TransportKind kPostNew { "HTTPS_POST_NEW", Method::Post, true, false };
+constexpr TransportKind kGet { "HTTPS_GET", Method::Get, false, true };
+constexpr TransportKind kGetNew { "HTTPS_GET_NEW", Method::Get, true, true };
 
 // Shows the busy pointer for the lifetime of the guard, on the GUI thread
 // only. A call always ends with the default pointer, also when a caller had
@@ -102,25 +102,13 @@ QString call(const TransportKind& kind, const QString& url, const QString& body)
 
 } // namespace
 
-QString HTTPS_POST(const QString& url, const QString& body)
-{
-    return call(kPost, url, body);
-}
+QString HTTPS_POST(const QString& url, const QString& body) { return call(kPost, url, body); }
 
-QString HTTPS_POST_NEW(const QString& url, const QString& body)
-{
-    return call(kPostNew, url, body);
-}
+QString HTTPS_POST_NEW(const QString& url, const QString& body) { return call(kPostNew, url, body); }
 
-QString HTTPS_GET(const QString& url)
-{
-    return call(kGet, url, QString());
-}
+QString HTTPS_GET(const QString& url) { return call(kGet, url, QString()); }
 
-QString HTTPS_GET_NEW(const QString& url)
-{
-    return call(kGetNew, url, QString());
-}
+QString HTTPS_GET_NEW(const QString& url) { return call(kGetNew, url, QString()); }
 
 std::optional<nlohmann::json> QuerySend(const QString& body, const QString& root)
 {

@@ -10,8 +10,8 @@
 #include <optional>
 
 // The message the screens show when a request got no usable reply.
-inline const QString kNetworkErrorMessage =
-    QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.");
+inline const QString kNetworkErrorMessage
+    = QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.");
 
 QString HTTPS_POST(const QString& url, const QString& body);
 QString HTTPS_POST_NEW(const QString& url, const QString& body);

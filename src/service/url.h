@@ -5,10 +5,10 @@
 // percent-encoded.
 #include <QString>
 
-QString URL_Base();  // https://host, no trailing slash
-QString URL_GQL();   // GraphQL endpoint
-QString URL_WSS();   // shop WebSocket pattern; "%s" stands for the token
-QString URL_Log();   // the log service's report form
+QString URL_Base(); // https://host, no trailing slash
+QString URL_GQL(); // GraphQL endpoint
+QString URL_WSS(); // shop WebSocket pattern; "%s" stands for the token
+QString URL_Log(); // the log service's report form
 
 QString URL_SmsSend();
 QString URL_SmsSendSub();

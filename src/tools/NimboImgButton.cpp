@@ -54,7 +54,8 @@ void TNimboImgButtom::setDown(bool down)
     if (down && FGroupIndex != 0 && owner != this) {
         const auto buttons = owner->findChildren<TNimboImgButtom*>();
         for (TNimboImgButtom* other : buttons) {
-            if (other != this && other->window() == owner && other->FGroupIndex == FGroupIndex && other->FDown)
+            if (other != this && other->window() == owner && other->FGroupIndex == FGroupIndex
+                && other->FDown)
                 other->setDown(false);
         }
     }

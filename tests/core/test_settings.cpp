@@ -26,19 +26,23 @@ TEST(IniStore, ReadRulesForBooleansIntegersAndFloats)
 {
     TempDataDir dir;
     dir.writeFile("setting.ini",
-                  "[PunchlyPos2]\r\n"
-                  "PointShop=true\r\n"
-                  "Admin=0x10\r\n"
-                  "AutoLogin=0\r\n"
-                  "Percent=2.5\r\n"
-                  "Notice=abc\r\n"
-                  "Count= 42 \r\n"
-                  "Bad=2,5\r\n");
+        "[PunchlyPos2]\r\n"
+        "PointShop=true\r\n"
+        "Admin=0x10\r\n"
+        "AutoLogin=0\r\n"
+        "Percent=2.5\r\n"
+        "Notice=abc\r\n"
+        "Count= 42 \r\n"
+        "Bad=2,5\r\n");
     const IniStore ini(settingIniPath());
-    struct BoolCase { const char* key; bool def; bool expected; };
-    for (const BoolCase& c : {BoolCase{"PointShop", false, false}, BoolCase{"PointShop", true, true},
-                              BoolCase{"Admin", false, true}, BoolCase{"AutoLogin", true, false},
-                              BoolCase{"Missing", true, true}})
+    struct BoolCase {
+        const char* key;
+        bool def;
+        bool expected;
+    };
+    for (const BoolCase& c : { BoolCase { "PointShop", false, false }, BoolCase { "PointShop", true, true },
+             BoolCase { "Admin", false, true }, BoolCase { "AutoLogin", true, false },
+             BoolCase { "Missing", true, true } })
         EXPECT_EQ(ini.readBool("PunchlyPos2", c.key, c.def), c.expected) << c.key;
     EXPECT_EQ(ini.readInteger("PunchlyPos2", "Notice", 7), 7);
     EXPECT_EQ(ini.readInteger("punchlypos2", "COUNT", 0), 42);
@@ -66,8 +70,9 @@ TEST(IniStore, KeysInTwoLetterCasesAreOneEntry)
 TEST(IniStore, ReadsUtf16AndAnsiFilesWrittenByOtherPrograms)
 {
     TempDataDir dir;
-    dir.writeFile("setting.ini", utf16WithBom(QStringLiteral(
-        "[PunchlyPos2]\r\nLoginPhone=010-1234-5678\r\nShopId=1001\r\nPointShop=1\r\nMemo=한글\r\n")));
+    dir.writeFile("setting.ini",
+        utf16WithBom(QStringLiteral(
+            "[PunchlyPos2]\r\nLoginPhone=010-1234-5678\r\nShopId=1001\r\nPointShop=1\r\nMemo=한글\r\n")));
     {
         const IniStore ini(settingIniPath());
         EXPECT_EQ(ini.readString("PunchlyPos2", "LoginPhone", {}), QStringLiteral("010-1234-5678"));
@@ -83,7 +88,8 @@ TEST(IniStore, ReadsUtf16AndAnsiFilesWrittenByOtherPrograms)
 
     QStringEncoder cp949("CP949");
     ASSERT_TRUE(cp949.isValid());
-    dir.writeFile("config.ini", QByteArray("[TFm_Wait]\r\nName=") + QByteArray(cp949.encode(QStringLiteral("카페"))) + "\r\n");
+    dir.writeFile("config.ini",
+        QByteArray("[TFm_Wait]\r\nName=") + QByteArray(cp949.encode(QStringLiteral("카페"))) + "\r\n");
     EXPECT_EQ(IniStore(configIniPath()).readString("TFm_Wait", "Name", {}), QStringLiteral("카페"));
 }
 
@@ -174,8 +180,9 @@ TEST(LoginRecord, SignInRoundTripAndClear)
     info.Admin = false;
     ASSERT_TRUE(WriteSignIn(info, nullptr));
     EXPECT_EQ(QString::fromUtf8(dir.readFile("setting.ini")),
-              QStringLiteral("[PunchlyPos2]\r\nToken=tok\r\nLoginPhone=010-1111-2222\r\nLoginSmsPw=1234\r\n"
-                             "ShopId=2002\r\nPointShop=1\r\nPercent=2.5\r\nPointCeil=1\r\nAutoLogin=1\r\nAdmin=0\r\n"));
+        QStringLiteral(
+            "[PunchlyPos2]\r\nToken=tok\r\nLoginPhone=010-1111-2222\r\nLoginSmsPw=1234\r\n"
+            "ShopId=2002\r\nPointShop=1\r\nPercent=2.5\r\nPointCeil=1\r\nAutoLogin=1\r\nAdmin=0\r\n"));
 
     info.OptionList << "a";
     info.StaffList << "b";
@@ -195,11 +202,12 @@ TEST(LoginRecord, SignInRoundTripAndClear)
 
 TEST(CommandLine, FirstArgumentAndServiceOptions)
 {
-    const CommandLine a = parseCommandLine({"first", "--service-url", "https://127.0.0.1:9/", "--data-dir=/tmp/d"});
+    const CommandLine a
+        = parseCommandLine({ "first", "--service-url", "https://127.0.0.1:9/", "--data-dir=/tmp/d" });
     EXPECT_TRUE(a.first);
     EXPECT_EQ(a.config.serviceUrl, QStringLiteral("https://127.0.0.1:9"));
     EXPECT_EQ(a.config.dataDir, QStringLiteral("/tmp/d"));
-    EXPECT_FALSE(parseCommandLine({"--ca-file", "x", "first"}).first);
-    EXPECT_FALSE(parseCommandLine({"First"}).first);
-    EXPECT_EQ(parseCommandLine({"--ws-url"}).errors, QStringList{"--ws-url"});
+    EXPECT_FALSE(parseCommandLine({ "--ca-file", "x", "first" }).first);
+    EXPECT_FALSE(parseCommandLine({ "First" }).first);
+    EXPECT_EQ(parseCommandLine({ "--ws-url" }).errors, QStringList { "--ws-url" });
 }

@@ -36,7 +36,7 @@ void touch(const QString& path, const QDateTime& when)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
     f.close();
-    utimbuf t{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+    utimbuf t { when.toSecsSinceEpoch(), when.toSecsSinceEpoch() };
     ASSERT_EQ(0, utime(QFile::encodeName(path).constData(), &t));
 }
 } // namespace
@@ -51,9 +51,9 @@ TEST(Log, WritesTimeStampedLinesWithCrLfInOneFilePerDay)
     WriteLog(QStringLiteral("next day"));
 
     EXPECT_EQ(readAll(dir.logFolder() + "20240131.log"),
-              QByteArray("[2024-01-31 09:05:07] >> [TFm_Setting.FormCreate]\r\n"
-                         "[2024-01-31 09:05:07] >> ")
-                  + QStringLiteral("첫 줄").toUtf8() + QByteArray("\r\nsecond line\r\n"));
+        QByteArray("[2024-01-31 09:05:07] >> [TFm_Setting.FormCreate]\r\n"
+                   "[2024-01-31 09:05:07] >> ")
+            + QStringLiteral("첫 줄").toUtf8() + QByteArray("\r\nsecond line\r\n"));
     EXPECT_EQ(readAll(dir.logFolder() + "20240201.log"), QByteArray("[2024-02-01 00:00:01] >> next day\r\n"));
 }
 
@@ -63,7 +63,7 @@ TEST(Log, RecreatesADeletedFolderAndDropsLinesItCannotWrite)
     WriteLog(QStringLiteral("one"));
     ASSERT_TRUE(QDir(dir.logFolder()).removeRecursively());
     WriteLog(QStringLiteral("two"));
-    EXPECT_EQ(dir.logMessages(), QStringList{QStringLiteral("two")});
+    EXPECT_EQ(dir.logMessages(), QStringList { QStringLiteral("two") });
 
     // A folder that is not rooted is never created; the line is dropped and the
     // debugger channel says why.
@@ -86,7 +86,8 @@ TEST(Log, ConcurrentWritersNeverInterleaveWithinALine)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < kLines; ++i)
-                WriteLog(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(60, QLatin1Char('a' + t)));
+                WriteLog(
+                    QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(60, QLatin1Char('a' + t)));
         });
     }
     for (auto& th : threads)
@@ -130,7 +131,7 @@ TEST(DeleteOldFiles, RemovesFilesOlderThanTheLimitWhateverTheirExtension)
     EXPECT_EQ(DeleteOldFiles(folder, 30, QStringLiteral("*.*")), 4);
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
     left.sort();
-    EXPECT_EQ(left, (QStringList{"recent.log", "sub", "today.dat"}));
+    EXPECT_EQ(left, (QStringList { "recent.log", "sub", "today.dat" }));
     EXPECT_EQ(DeleteOldFiles(folder + "missing", 30, QStringLiteral("*.*")), 0);
     EXPECT_EQ(DeleteOldFiles(folder, 0, QStringLiteral("*.*")), 2);
 }
@@ -154,19 +155,21 @@ TEST(MsgBox, ShowsThroughThePresenterAndLogsAfterwards)
     std::thread worker([] { MsgBox(QStringLiteral("from worker")); });
     ASSERT_TRUE(waitFor([&] { return presenter().messages().size() == 2; }));
     worker.join();
-    EXPECT_EQ(presenter().messages(), (QStringList{QStringLiteral("적립 완료 되었습니다."), "from worker"}));
-    EXPECT_EQ(presenter().captions(), (QStringList{QStringLiteral("펀칠리"), QStringLiteral("펀칠리")}));
-    EXPECT_EQ(dir.logMessages(), (QStringList{QStringLiteral("[MsgBox] 적립 완료 되었습니다."), "[MsgBox] from worker"}));
+    EXPECT_EQ(
+        presenter().messages(), (QStringList { QStringLiteral("적립 완료 되었습니다."), "from worker" }));
+    EXPECT_EQ(presenter().captions(), (QStringList { QStringLiteral("펀칠리"), QStringLiteral("펀칠리") }));
+    EXPECT_EQ(dir.logMessages(),
+        (QStringList { QStringLiteral("[MsgBox] 적립 완료 되었습니다."), "[MsgBox] from worker" }));
 
     presenter().answer = false;
     EXPECT_FALSE(MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")));
-    EXPECT_EQ(presenter().questions(), QStringList{QStringLiteral("펀칠리|프로그램을 종료하시겠습니까?")});
+    EXPECT_EQ(presenter().questions(), QStringList { QStringLiteral("펀칠리|프로그램을 종료하시겠습니까?") });
 }
 
 TEST(SmallHelpers, InArrayRedactionAndVersion)
 {
-    EXPECT_TRUE(InArray("EIdSocketError", {"EIdConnClosedGracefully", "EIdSocketError"}));
-    EXPECT_FALSE(InArray("eidsocketerror", {"EIdSocketError"}));
+    EXPECT_TRUE(InArray("EIdSocketError", { "EIdConnClosedGracefully", "EIdSocketError" }));
+    EXPECT_FALSE(InArray("eidsocketerror", { "EIdSocketError" }));
     EXPECT_FALSE(InArray("x", {}));
 
     const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJpZCI6MTAwMX0.abcdefSECRET");
@@ -174,8 +177,9 @@ TEST(SmallHelpers, InArrayRedactionAndVersion)
     EXPECT_FALSE(redacted.contains(QStringLiteral("eyJhbGciOiJIUzI1NiJ9"))) << redacted.toStdString();
     EXPECT_TRUE(redacted.endsWith(QStringLiteral("SECRET)")));
     EXPECT_EQ(RedactSecret(QString()), QString());
-    EXPECT_EQ(RedactTokenMembers(QStringLiteral("{\"result\":true,\"Token\" : \"abc\\\"def123456\",\"msg\":\"ok\"}")),
-              QStringLiteral("{\"result\":true,\"Token\" : \"(len 14, ...123456)\",\"msg\":\"ok\"}"));
+    EXPECT_EQ(RedactTokenMembers(
+                  QStringLiteral("{\"result\":true,\"Token\" : \"abc\\\"def123456\",\"msg\":\"ok\"}")),
+        QStringLiteral("{\"result\":true,\"Token\" : \"(len 14, ...123456)\",\"msg\":\"ok\"}"));
     EXPECT_EQ(RedactTokenMembers(QStringLiteral("{\"tokens\":1}")), QStringLiteral("{\"tokens\":1}"));
 
     EXPECT_EQ(GetProductVersion(), QStringLiteral("2.0.0.0"));
@@ -195,8 +199,7 @@ struct SeenBox {
 
 // Waits for the message box that `call` opens, notes what it shows and
 // presses `press`. Gives up (closing nothing) after a few seconds.
-template <typename F>
-SeenBox answerBox(const TempDataDir& dir, QMessageBox::StandardButton press, F&& call)
+template <typename F> SeenBox answerBox(const TempDataDir& dir, QMessageBox::StandardButton press, F&& call)
 {
     SeenBox seen;
     QTimer poll;
@@ -232,7 +235,8 @@ TEST(MsgBox, TheRealBoxIsATopMostModalOkBoxCaptionedWithTheProgramName)
     TempDataDir dir;
     WidgetMessagePresenter real;
     setMessagePresenter(&real);
-    const SeenBox shown = answerBox(dir, QMessageBox::Ok, [] { MsgBox(QStringLiteral("적립 완료 되었습니다.")); });
+    const SeenBox shown
+        = answerBox(dir, QMessageBox::Ok, [] { MsgBox(QStringLiteral("적립 완료 되었습니다.")); });
     const SeenBox cancelled = answerBox(dir, QMessageBox::Cancel, [] {
         EXPECT_FALSE(MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")));
     });
@@ -248,7 +252,7 @@ TEST(MsgBox, TheRealBoxIsATopMostModalOkBoxCaptionedWithTheProgramName)
     EXPECT_TRUE(shown.modal);
     // Logged once the user has closed it, not before.
     EXPECT_TRUE(shown.logAtShow.isEmpty()) << shown.logAtShow.join('\n').toStdString();
-    EXPECT_EQ(dir.logMessages(), QStringList{QStringLiteral("[MsgBox] 적립 완료 되었습니다.")});
+    EXPECT_EQ(dir.logMessages(), QStringList { QStringLiteral("[MsgBox] 적립 완료 되었습니다.") });
 
     EXPECT_EQ(cancelled.buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_TRUE(cancelled.topMost);

@@ -14,18 +14,18 @@ using namespace testsupport;
 TEST(TextHelpers, FormatPhone)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {"0", "0"},
-        {"010", "010"},
-        {"0101", "010-1"},
-        {"010-123", "010-123"},
-        {"0101234567", "010-123-4567"},
-        {"01012345678", "010-1234-5678"},
-        {"021234567", "021234567"},
-        {"010-1234-56789", "010-1234-5678"},
-        {"010-123-45678", "010-1234-5678"},
-        {"010-1234", "010-123-4"},
-        {"02-123-4567", "021234567"},
+        { "", "" },
+        { "0", "0" },
+        { "010", "010" },
+        { "0101", "010-1" },
+        { "010-123", "010-123" },
+        { "0101234567", "010-123-4567" },
+        { "01012345678", "010-1234-5678" },
+        { "021234567", "021234567" },
+        { "010-1234-56789", "010-1234-5678" },
+        { "010-123-45678", "010-1234-5678" },
+        { "010-1234", "010-123-4" },
+        { "02-123-4567", "021234567" },
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(FormatPhone(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -38,19 +38,20 @@ TEST(TextHelpers, FormatPhone)
         box = FormatPhone(box + d);
         shown << box;
     }
-    EXPECT_EQ(shown, (QStringList{"010-1", "010-12", "010-123", "010-123-4", "010-123-45", "010-123-456",
-                                  "010-123-4567", "010-1234-5678", "010-1234-5678"}));
+    EXPECT_EQ(shown,
+        (QStringList { "010-1", "010-12", "010-123", "010-123-4", "010-123-45", "010-123-456", "010-123-4567",
+            "010-1234-5678", "010-1234-5678" }));
 }
 
 TEST(TextHelpers, DigitsOnlyAndLineBreaks)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"010-1234-5678", "01012345678"},
-        {"1,200", "1200"},
-        {"(010-123-4567)", "0101234567"},
-        {"010-", "010"},
-        {"  12 34  ", "1234"},
-        {"", ""},
+        { "010-1234-5678", "01012345678" },
+        { "1,200", "1200" },
+        { "(010-123-4567)", "0101234567" },
+        { "010-", "010" },
+        { "  12 34  ", "1234" },
+        { "", "" },
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(DigitsOnly(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -158,14 +159,15 @@ TEST(TextHelpers, ShowBrowserWithoutABrowserLogsBothFailuresAndTellsOnce)
     EXPECT_EQ(log[1], QStringLiteral("[ShowBrowser] fail res 1 : 2"));
     EXPECT_EQ(log[2], QStringLiteral("[ShowBrowser] fail res 2 : 2"));
     EXPECT_EQ(log[3], QStringLiteral("[MsgBox] 크롬 전용 페이지 입니다. 크롬을 설치해주세요."));
-    EXPECT_EQ(presenter().messages(), QStringList{QStringLiteral("크롬 전용 페이지 입니다. 크롬을 설치해주세요.")});
+    EXPECT_EQ(presenter().messages(),
+        QStringList { QStringLiteral("크롬 전용 페이지 입니다. 크롬을 설치해주세요.") });
 }
 
 TEST(TextHelpers, ShowBrowserStartsTheFirstBrowserThatLaunchesInPrivateMode)
 {
     const QString url = QStringLiteral("https://h/store/login?token=abc");
-    const QStringList expected = {QStringLiteral("--media-cache-size=1"), QStringLiteral("--disk-cache-size=1"),
-                                  QStringLiteral("--incognito"), url};
+    const QStringList expected = { QStringLiteral("--media-cache-size=1"),
+        QStringLiteral("--disk-cache-size=1"), QStringLiteral("--incognito"), url };
     const QStringList browsers = platform::browserCandidates();
     ASSERT_EQ(browsers.size(), 2);
     {

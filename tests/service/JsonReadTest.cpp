@@ -22,9 +22,15 @@ TEST(JsonRead, TextOfEveryKindOfValue)
         const char* name;
         QString expected;
     } cases[] = {
-        {"s", QStringLiteral("가나")}, {"i", QStringLiteral("1234")},   {"neg", QStringLiteral("-7")},
-        {"f", QStringLiteral("2.5")},  {"whole", QStringLiteral("5")},  {"n", QStringLiteral("null")},
-        {"t", QStringLiteral("true")}, {"o", QStringLiteral(R"({"a":[1,"x"]})")}, {"a", QStringLiteral("[]")},
+        { "s", QStringLiteral("가나") },
+        { "i", QStringLiteral("1234") },
+        { "neg", QStringLiteral("-7") },
+        { "f", QStringLiteral("2.5") },
+        { "whole", QStringLiteral("5") },
+        { "n", QStringLiteral("null") },
+        { "t", QStringLiteral("true") },
+        { "o", QStringLiteral(R"({"a":[1,"x"]})") },
+        { "a", QStringLiteral("[]") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(jsonread::text(o, c.name), c.expected) << c.name;
@@ -38,7 +44,7 @@ TEST(JsonRead, FlagAcceptsBooleansAndTrueFalseTextOnly)
     EXPECT_FALSE(jsonread::flag(o, "b"));
     EXPECT_TRUE(jsonread::flag(o, "c"));
     EXPECT_FALSE(jsonread::flag(o, "d"));
-    for (const char* bad : {"e", "f", "g", "missing"})
+    for (const char* bad : { "e", "f", "g", "missing" })
         EXPECT_THROW(jsonread::flag(o, bad), jsonread::Error) << bad;
     EXPECT_TRUE(jsonread::flagOr(o, "e", true));
 }
@@ -58,7 +64,7 @@ TEST(JsonRead, IntegerReadsNumbersOnly)
 TEST(JsonRead, ParseObjectRefusesNonObjectsAndBrokenText)
 {
     EXPECT_NO_THROW(jsonread::parseObject(QStringLiteral(R"({"result":true})")));
-    for (const char* bad : {"", "{\"result\":", "[1,2]", "\"text\"", "null"})
+    for (const char* bad : { "", "{\"result\":", "[1,2]", "\"text\"", "null" })
         EXPECT_THROW(jsonread::parseObject(QString::fromUtf8(bad)), jsonread::Error) << bad;
     EXPECT_TRUE(jsonread::has(json::parse(R"({"x":null})"), "X"));
     EXPECT_FALSE(jsonread::hasValue(json::parse(R"({"x":null})"), "x"));

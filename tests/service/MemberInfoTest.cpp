@@ -15,13 +15,13 @@ namespace {
 struct Results {
     int finishes = 0;
     bool onGuiThread = true;
-    QStringList values;  // age, sex, level id, name, point, stamp
+    QStringList values; // age, sex, level id, name, point, stamp
 };
 
 QStringList resultsOf(const TMemberInfo& m)
 {
-    return {m.MemberAge(), m.MemberSex(), m.MemberLevelID(), m.MemberLevelName(), m.MemberLevelPoint(),
-            m.MemberLevelStamp()};
+    return { m.MemberAge(), m.MemberSex(), m.MemberLevelID(), m.MemberLevelName(), m.MemberLevelPoint(),
+        m.MemberLevelStamp() };
 }
 
 } // namespace
@@ -39,15 +39,16 @@ protected:
             watch = info;
             info->SetShopId(QStringLiteral("1001"));
             info->SetMemberPhone(phone);
-            QObject::connect(info.get(), &TMemberInfo::OnFinish, &receiver, [&, endInHandler](TMemberInfo* sender) {
-                ++r.finishes;
-                r.onGuiThread = r.onGuiThread && QThread::currentThread() == receiver.thread();
-                r.values = resultsOf(*sender);
-                if (endInHandler)
-                    sender->EndThread();
-            });
+            QObject::connect(
+                info.get(), &TMemberInfo::OnFinish, &receiver, [&, endInHandler](TMemberInfo* sender) {
+                    ++r.finishes;
+                    r.onGuiThread = r.onGuiThread && QThread::currentThread() == receiver.thread();
+                    r.values = resultsOf(*sender);
+                    if (endInHandler)
+                        sender->EndThread();
+                });
             info->StartThread();
-            info->StartThread();  // a second start runs no second lookup
+            info->StartThread(); // a second start runs no second lookup
             EXPECT_TRUE(waitFor([&] { return r.finishes > 0; }, 15000));
         }
         // The object lives until its worker has ended, then goes.
@@ -66,11 +67,11 @@ TEST_F(MemberLookup, SeedMembersWithAndWithoutLevel)
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(vip.finishes, 1);
     EXPECT_TRUE(vip.onGuiThread);
-    EXPECT_EQ(vip.values, (QStringList{"age30", "girl", "12", "VIP", "2", "2"}));
+    EXPECT_EQ(vip.values, (QStringList { "age30", "girl", "12", "VIP", "2", "2" }));
 
     const Results plain = lookUp(QStringLiteral("01098765678"), false);
     EXPECT_EQ(plain.finishes, 1);
-    EXPECT_EQ(plain.values, (QStringList{"age20", "boy", "", "", "", ""}));
+    EXPECT_EQ(plain.values, (QStringList { "age20", "boy", "", "", "", "" }));
     EXPECT_EQ(requestsTo(QStringLiteral("/member/pos_info")).size(), 2u);
     EXPECT_TRUE(testsupport::presenter().messages().isEmpty());
     const nlohmann::json sent = requestsTo(QStringLiteral("/member/pos_info"));
@@ -85,23 +86,28 @@ TEST_F(MemberLookup, ReplyShapes)
         QStringList expected;
         bool errLine;
     } cases[] = {
-        {"level 5", R"({"result":true,"age":"age40","sex":"boy","level_id":"9","level_name":"골드","level_percent":5})",
-         {"age40", "boy", "9", "골드", "5", "5"}, false},
-        {"fractional level", R"({"RESULT":"true","Age":"age50","Sex":"girl","Level_Id":9,"level_name":"실버","level_percent":2.5})",
-         {"age50", "girl", "9", "실버", "2.5", "2"}, false},
-        {"refused", R"({"result":false,"msg":"회원 정보가 없습니다."})", {"", "", "", "", "", ""}, false},
-        {"percent not a number", R"({"result":true,"age":"age40","sex":"boy","level_id":"9","level_name":"x","level_percent":"5"})",
-         {"", "", "", "", "", ""}, true},
-        {"sex missing", R"({"result":true,"age":"age40"})", {"", "", "", "", "", ""}, true},
-        {"not JSON", R"({"result":)", {"", "", "", "", "", ""}, true},
+        { "level 5",
+            R"({"result":true,"age":"age40","sex":"boy","level_id":"9","level_name":"골드","level_percent":5})",
+            { "age40", "boy", "9", "골드", "5", "5" }, false },
+        { "fractional level",
+            R"({"RESULT":"true","Age":"age50","Sex":"girl","Level_Id":9,"level_name":"실버","level_percent":2.5})",
+            { "age50", "girl", "9", "실버", "2.5", "2" }, false },
+        { "refused", R"({"result":false,"msg":"회원 정보가 없습니다."})", { "", "", "", "", "", "" }, false },
+        { "percent not a number",
+            R"({"result":true,"age":"age40","sex":"boy","level_id":"9","level_name":"x","level_percent":"5"})",
+            { "", "", "", "", "", "" }, true },
+        { "sex missing", R"({"result":true,"age":"age40"})", { "", "", "", "", "", "" }, true },
+        { "not JSON", R"({"result":)", { "", "", "", "", "", "" }, true },
     };
     for (const auto& c : cases) {
         freshStart();
-        svc().fault(QStringLiteral("/member/pos_info"), QStringLiteral("status"), 1, 200, QString::fromUtf8(c.reply));
+        svc().fault(
+            QStringLiteral("/member/pos_info"), QStringLiteral("status"), 1, 200, QString::fromUtf8(c.reply));
         const Results r = lookUp(QStringLiteral("01012345678"));
         EXPECT_EQ(r.finishes, 1) << c.what;
         EXPECT_EQ(r.values, c.expected) << c.what;
-        EXPECT_EQ(logStartingWith(QStringLiteral("[TMemberInfo.GetMemberInfo] err : ")).size(), c.errLine ? 1 : 0)
+        EXPECT_EQ(
+            logStartingWith(QStringLiteral("[TMemberInfo.GetMemberInfo] err : ")).size(), c.errLine ? 1 : 0)
             << c.what;
         EXPECT_TRUE(testsupport::presenter().messages().isEmpty()) << c.what;
     }
@@ -111,13 +117,13 @@ TEST_F(MemberLookup, NoReplyShowsOneMessageThenFinishesEmpty)
 {
     svc().fault(QStringLiteral("/member/pos_info"), QStringLiteral("status"), 1, 500);
     const Results r = lookUp(QStringLiteral("01012345678"));
-    EXPECT_EQ(testsupport::presenter().messages(), QStringList{kNetworkErrorMessage});
+    EXPECT_EQ(testsupport::presenter().messages(), QStringList { kNetworkErrorMessage });
     EXPECT_EQ(r.finishes, 1);
-    EXPECT_EQ(r.values, (QStringList{"", "", "", "", "", ""}));
+    EXPECT_EQ(r.values, (QStringList { "", "", "", "", "", "" }));
     // The message came before the notification.
     const QStringList lines = log();
     EXPECT_LT(lines.indexOf(QStringLiteral("[MsgBox] ") + kNetworkErrorMessage),
-              lines.indexOf(QStringLiteral("[TMemberInfo.RunThread] FOnFinish")));
+        lines.indexOf(QStringLiteral("[TMemberInfo.RunThread] FOnFinish")));
     EXPECT_EQ(lines.filter(QStringLiteral("[TMemberInfo.RunThread] FOnFinish")).size(), 1);
 }
 
@@ -136,7 +142,7 @@ TEST_F(MemberLookup, OwnerGoneDuringTheLookupIsNeverNotified)
         QObject::connect(info.get(), &TMemberInfo::OnFinish, screen.get(), [&](TMemberInfo*) { ++finishes; });
         info->StartThread();
         ASSERT_TRUE(waitFor([&] { return !requestsTo(QStringLiteral("/member/pos_info")).empty(); }, 10000));
-        screen.reset();  // the screen goes while the reply is on its way
+        screen.reset(); // the screen goes while the reply is on its way
     }
     ASSERT_TRUE(waitFor([&] { return watch.expired(); }, 15000));
     EXPECT_EQ(finishes, 0);

@@ -14,10 +14,7 @@
 #include <optional>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class ServiceTest : public ::testing::Test {
 protected:
@@ -52,8 +49,7 @@ protected:
     }
 
     // The service's configuration, shortened time-outs, then `change`.
-    template <typename Change>
-    void configure(Change change)
+    template <typename Change> void configure(Change change)
     {
         AppConfig config = appConfig();
         svc().applyTo(config);

@@ -15,20 +15,17 @@ using testsupport::waitFor;
 
 namespace {
 
-bool onGuiThread()
-{
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
+bool onGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 // A runnable whose steps are supplied by the test; records where they ran.
 class ScriptedRunnable : public IRunnable {
 public:
     std::function<bool(int)> begin = [](int) { return true; };
     std::function<void(int)> step = [](int) {};
-    std::atomic<int> begins{0};
-    std::atomic<int> steps{0};
-    std::atomic<bool> beginOffGui{true};
-    std::atomic<bool> stepOnGui{true};
+    std::atomic<int> begins { 0 };
+    std::atomic<int> steps { 0 };
+    std::atomic<bool> beginOffGui { true };
+    std::atomic<bool> stepOnGui { true };
     std::atomic<bool>* destroyedOnGui = nullptr;
 
     ~ScriptedRunnable() override
@@ -80,7 +77,7 @@ TEST(SimpleThread, TerminateFromTheGuiStepEndsTheLoopAfterIt)
 
 TEST(SimpleThread, ReferenceReleasedOnTheGuiThreadOnceTheWorkerEnds)
 {
-    std::atomic<bool> destroyedOnGui{false};
+    std::atomic<bool> destroyedOnGui { false };
     std::weak_ptr<ScriptedRunnable> watch;
     {
         auto r = std::make_shared<ScriptedRunnable>();
@@ -99,7 +96,7 @@ TEST(SimpleThread, ReferenceReleasedOnTheGuiThreadOnceTheWorkerEnds)
 TEST(SimpleThread, DestroyedWhileTheWorkerWaitsOnTheGuiThread)
 {
     testsupport::TempDataDir dir;
-    std::atomic<bool> inBegin{false};
+    std::atomic<bool> inBegin { false };
     auto r = std::make_shared<ScriptedRunnable>();
     r->begin = [&](int) {
         inBegin = true;
@@ -109,8 +106,8 @@ TEST(SimpleThread, DestroyedWhileTheWorkerWaitsOnTheGuiThread)
     };
     auto thread = std::make_unique<TSimpleThread>(r);
     ASSERT_TRUE(waitFor([&] { return inBegin.load(); }));
-    thread.reset();  // must return
-    EXPECT_EQ(testsupport::presenter().messages(), QStringList{QStringLiteral("from the worker")});
+    thread.reset(); // must return
+    EXPECT_EQ(testsupport::presenter().messages(), QStringList { QStringLiteral("from the worker") });
     EXPECT_EQ(r->steps, 0);
     EXPECT_EQ(r->begins, 1);
 }
@@ -119,9 +116,9 @@ TEST(SimpleThread, DestroyedFromInsideItsOwnGuiStep)
 {
     auto r = std::make_shared<ScriptedRunnable>();
     std::unique_ptr<TSimpleThread> thread;
-    std::atomic<bool> destroyed{false};
+    std::atomic<bool> destroyed { false };
     r->step = [&](int) {
-        thread.reset();  // must not wait for the worker that waits for us
+        thread.reset(); // must not wait for the worker that waits for us
         destroyed = true;
     };
     std::weak_ptr<ScriptedRunnable> watch = r;

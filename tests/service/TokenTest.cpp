@@ -44,12 +44,11 @@ TEST(Token, UnreadableTokensGiveZeroEmptyAndNotValid)
 {
     testsupport::FixedClock clock(kNow);
     const QString cases[] = {
-        QString(),
-        QStringLiteral("no-dot-at-all"),
-        QStringLiteral("a.!!!.c"),                                  // not Base64
+        QString(), QStringLiteral("no-dot-at-all"),
+        QStringLiteral("a.!!!.c"), // not Base64
         QStringLiteral("a.") + part("not json", QByteArray::Base64UrlEncoding) + QStringLiteral(".c"),
         QStringLiteral("a.") + part("[1,2]", QByteArray::Base64UrlEncoding) + QStringLiteral(".c"),
-        QStringLiteral("a.eyJpZCI6MX0x.c"),                        // one character over a multiple of 4
+        QStringLiteral("a.eyJpZCI6MX0x.c"), // one character over a multiple of 4
     };
     for (const QString& t : cases) {
         EXPECT_EQ(JwtGetInt(t, QStringLiteral("exp")), 0) << t.toStdString();
@@ -66,8 +65,9 @@ TEST(Token, BothAlphabetsAndOptionalPaddingDecodeAlike)
     const QString url = part(claims, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     ASSERT_TRUE(standard.contains(QLatin1Char('/')) && standard.contains(QLatin1Char('+')));
     ASSERT_TRUE(standard.endsWith(QLatin1Char('=')));
-    ASSERT_TRUE(url.contains(QLatin1Char('_')) && url.contains(QLatin1Char('-')) && !url.endsWith(QLatin1Char('=')));
-    for (const QString& p : {standard, url, url + QStringLiteral("=")}) {
+    ASSERT_TRUE(
+        url.contains(QLatin1Char('_')) && url.contains(QLatin1Char('-')) && !url.endsWith(QLatin1Char('=')));
+    for (const QString& p : { standard, url, url + QStringLiteral("=") }) {
         EXPECT_EQ(JwtGetString(token(p), QStringLiteral("i")), QStringLiteral("???~~~")) << p.toStdString();
         EXPECT_EQ(JwtGetInt(token(p), QStringLiteral("n")), 1) << p.toStdString();
     }
@@ -80,9 +80,15 @@ TEST(Token, Base64DecoderEdges)
         bool ok;
         QByteArray bytes;
     } cases[] = {
-        {"TWE", true, "Ma"}, {"TWE=", true, "Ma"}, {"TQ", true, "M"}, {"TQ==", true, "M"},
-        {"TQ===", false, {}}, {"T", false, {}}, {"T=Q", false, {}}, {"TW E", false, {}},
-        {"", true, {}},
+        { "TWE", true, "Ma" },
+        { "TWE=", true, "Ma" },
+        { "TQ", true, "M" },
+        { "TQ==", true, "M" },
+        { "TQ===", false, {} },
+        { "T", false, {} },
+        { "T=Q", false, {} },
+        { "TW E", false, {} },
+        { "", true, {} },
     };
     for (const auto& c : cases) {
         bool ok = !c.ok;
@@ -103,11 +109,11 @@ TEST(Token, RenewedWhenHundredDaysOrLessRemain)
         qint64 exp;
         bool valid;
     } cases[] = {
-        {now + hundredDays, false},      // exactly 100 days: renewed
-        {now + hundredDays + 1, true},   // 100 days and one second: kept
-        {now + hundredDays - 1, false},
-        {now - 10, false},               // expired
-        {now + 365LL * 86400, true},
+        { now + hundredDays, false }, // exactly 100 days: renewed
+        { now + hundredDays + 1, true }, // 100 days and one second: kept
+        { now + hundredDays - 1, false },
+        { now - 10, false }, // expired
+        { now + 365LL * 86400, true },
     };
     for (const auto& c : cases) {
         const QString t = tokenFor(QByteArray(R"({"id":"1001","exp":)") + QByteArray::number(c.exp) + "}");

@@ -12,10 +12,7 @@
 
 namespace {
 
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 struct TransportCase {
     const char* name;
@@ -27,21 +24,21 @@ struct TransportCase {
 };
 
 const TransportCase kTransports[] = {
-    {"HTTPS_POST", HTTPS_POST, URL_SmsSend, "/shops/login_sms_send", true, "HTTPS_POST: err = "},
-    {"HTTPS_POST_NEW", HTTPS_POST_NEW, URL_Save, "/api/save", false, nullptr},
-    {"HTTPS_GET", [](const QString& url, const QString&) { return HTTPS_GET(url); },
-     [] { return URL_Auth(QStringLiteral("01011112222"), QStringLiteral("1234"), QStringLiteral("0")); },
-     "/v2/jauth/shop/auth", true, "HTTPS_GET: url = "},
-    {"HTTPS_GET_NEW", [](const QString& url, const QString&) { return HTTPS_GET_NEW(url); },
-     [] { return URL_PosInfo(QStringLiteral("01012345678"), QStringLiteral("1001")); }, "/member/pos_info", true,
-     "HTTPS_GET_NEW: url = "},
+    { "HTTPS_POST", HTTPS_POST, URL_SmsSend, "/shops/login_sms_send", true, "HTTPS_POST: err = " },
+    { "HTTPS_POST_NEW", HTTPS_POST_NEW, URL_Save, "/api/save", false, nullptr },
+    { "HTTPS_GET", [](const QString& url, const QString&) { return HTTPS_GET(url); },
+        [] { return URL_Auth(QStringLiteral("01011112222"), QStringLiteral("1234"), QStringLiteral("0")); },
+        "/v2/jauth/shop/auth", true, "HTTPS_GET: url = " },
+    { "HTTPS_GET_NEW", [](const QString& url, const QString&) { return HTTPS_GET_NEW(url); },
+        [] { return URL_PosInfo(QStringLiteral("01012345678"), QStringLiteral("1001")); }, "/member/pos_info",
+        true, "HTTPS_GET_NEW: url = " },
 };
 
 const QString kBody = QStringLiteral(R"({"phone":"010-1111-2222"})");
 
 } // namespace
 
-class Transport : public ServiceTest {};
+class Transport : public ServiceTest { };
 
 TEST_F(Transport, HangulGoesOutAsUtf8AndComesBackIntact)
 {
@@ -53,7 +50,8 @@ TEST_F(Transport, HangulGoesOutAsUtf8AndComesBackIntact)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(q(sent[0]["body"]).toUtf8(), MemberMemoBody(QStringLiteral("70001"), memo).toUtf8());
     EXPECT_EQ(sent[0]["headers"]["content-type"], "application/json");
-    EXPECT_EQ(q(sent[0]["headers"]["authorization"]), QStringLiteral("Bearer ") + TLoginInfo::Instance().Token);
+    EXPECT_EQ(
+        q(sent[0]["headers"]["authorization"]), QStringLiteral("Bearer ") + TLoginInfo::Instance().Token);
     EXPECT_EQ(sent[0]["headers"]["transfer-encoding"], "chunked");
 
     // The service answers with the memo in its reply: the same characters come back.
@@ -65,7 +63,7 @@ TEST_F(Transport, HangulGoesOutAsUtf8AndComesBackIntact)
     EXPECT_TRUE(seen);
     // The log has the request and the reply, never the token.
     EXPECT_EQ(logStartingWith(QStringLiteral("[HTTPS_POST_NEW] params : ")).value(0),
-              QStringLiteral("[HTTPS_POST_NEW] params : ") + MemberMemoBody(QStringLiteral("70001"), memo));
+        QStringLiteral("[HTTPS_POST_NEW] params : ") + MemberMemoBody(QStringLiteral("70001"), memo));
     EXPECT_FALSE(log().join(QLatin1Char('\n')).contains(TLoginInfo::Instance().Token));
 }
 
@@ -81,8 +79,9 @@ TEST_F(Transport, BearerOnlyOnTheNewTransportsAndContentTypeOnEveryRequest)
         const bool bearer = QByteArray(t.name).endsWith("_NEW");
         // An empty token still goes as "Bearer " with nothing after it.
         EXPECT_EQ(sent[0]["headers"].contains("authorization"), bearer) << t.name;
-        if (bearer)
+        if (bearer) {
             EXPECT_EQ(q(sent[0]["headers"]["authorization"]).trimmed(), QStringLiteral("Bearer")) << t.name;
+        }
     }
 }
 
@@ -91,7 +90,7 @@ TEST_F(Transport, ServerErrorGivesEmptyTextErrLineAndOneReportExceptPostNew)
     for (const TransportCase& t : kTransports) {
         freshStart();
         svc().fault(QLatin1String(t.path), QStringLiteral("status"), 1, 500,
-                    QStringLiteral(R"({"result":false,"msg":"서버 오류"})"));
+            QStringLiteral(R"({"result":false,"msg":"서버 오류"})"));
         const QString url = t.url();
         EXPECT_EQ(t.call(url, kBody), QString()) << t.name;
         const QString tag = QLatin1Char('[') + QLatin1String(t.name) + QLatin1Char(']');
@@ -115,7 +114,8 @@ TEST_F(Transport, ServerErrorGivesEmptyTextErrLineAndOneReportExceptPostNew)
         else
             EXPECT_TRUE(msg.startsWith(QLatin1String(t.reportStart) + url + QStringLiteral(", err = ")))
                 << msg.toStdString();
-        EXPECT_EQ(logStartingWith(QStringLiteral("[SendLog] ")), QStringList{QStringLiteral("[SendLog] ") + msg});
+        EXPECT_EQ(logStartingWith(QStringLiteral("[SendLog] ")),
+            QStringList { QStringLiteral("[SendLog] ") + msg });
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(Transport, EveryCallEndsWithTheDefaultPointer)
 {
     // Whatever pointer was set before, success or failure, the call ends with
     // none overridden.
-    for (const bool fails : {false, true}) {
+    for (const bool fails : { false, true }) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         if (fails)
@@ -204,18 +204,20 @@ TEST_F(Transport, QuerySendDigsOutTheResultOrTheFirstError)
         const char* what;
         const char* reply;
         const char* root;
-        const char* expected;  // nullptr: none, with an err line
+        const char* expected; // nullptr: none, with an err line
     } cases[] = {
-        {"error object", R"({"errors":[{"message":"boom","path":["shopMe"]},{"message":"two"}],"data":null})", "shopMe",
-         R"({"message":"boom","path":["shopMe"]})"},
-        {"errors null", R"({"errors":null,"data":{"shopMe":{"isPoint":"A_1"}}})", "shopMe", R"({"isPoint":"A_1"})"},
-        {"data itself", R"({"data":{"shopMe":{"isPoint":"B"}}})", "", R"({"shopMe":{"isPoint":"B"}})"},
-        {"root in other case", R"({"Data":{"SHOPME":{"x":1}}})", "shopMe", R"({"x":1})"},
-        {"no data", R"({"result":true})", "shopMe", nullptr},
-        {"root missing", R"({"data":{"other":{}}})", "shopMe", nullptr},
-        {"root null", R"({"data":{"shopMe":null}})", "shopMe", nullptr},
-        {"errors not objects", R"({"errors":["x"],"data":null})", "shopMe", nullptr},
-        {"not JSON", R"({"data":)", "shopMe", nullptr},
+        { "error object",
+            R"({"errors":[{"message":"boom","path":["shopMe"]},{"message":"two"}],"data":null})", "shopMe",
+            R"({"message":"boom","path":["shopMe"]})" },
+        { "errors null", R"({"errors":null,"data":{"shopMe":{"isPoint":"A_1"}}})", "shopMe",
+            R"({"isPoint":"A_1"})" },
+        { "data itself", R"({"data":{"shopMe":{"isPoint":"B"}}})", "", R"({"shopMe":{"isPoint":"B"}})" },
+        { "root in other case", R"({"Data":{"SHOPME":{"x":1}}})", "shopMe", R"({"x":1})" },
+        { "no data", R"({"result":true})", "shopMe", nullptr },
+        { "root missing", R"({"data":{"other":{}}})", "shopMe", nullptr },
+        { "root null", R"({"data":{"shopMe":null}})", "shopMe", nullptr },
+        { "errors not objects", R"({"errors":["x"],"data":null})", "shopMe", nullptr },
+        { "not JSON", R"({"data":)", "shopMe", nullptr },
     };
     for (const auto& c : cases) {
         freshStart();
@@ -236,7 +238,7 @@ TEST_F(Transport, QuerySendDigsOutTheResultOrTheFirstError)
 TEST_F(Transport, GraphQLOperationsTreatAnErrorObjectAsNoResult)
 {
     svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
-                QStringLiteral(R"({"errors":[{"message":"token expired"}],"data":null})"));
+        QStringLiteral(R"({"errors":[{"message":"token expired"}],"data":null})"));
     EXPECT_FALSE(POST_Shopinfo());
     EXPECT_TRUE(log().contains(QStringLiteral("[POST_Shopinfo]")));
 
@@ -264,20 +266,23 @@ TEST_F(Transport, RestOperationsSendTheirBodyToTheirEndpoint)
         std::function<QString()> call;
         const char* path;
         QString body;
-        bool accepted;  // the stamp shop refuses a point use
+        bool accepted; // the stamp shop refuses a point use
     } cases[] = {
-        {"[POST_Save]", [&] { return POST_Save(c); }, "/api/save", SaveBody(c), true},
-        {"[POST_StampUse]", [&] { return POST_StampUse(c); }, "/shop_card/stamp_use", StampUseBody(c), true},
-        {"[POST_PointUse]", [&] { return POST_PointUse(c); }, "/shop_card/point_use", PointUseBody(c), false},
-        {"[POST_StampBenefitList]", [&] { return POST_StampBenefitList(c.phone); }, "/open/member/card/benefit",
-         StampBenefitListBody(QStringLiteral("1001"), c.phone), true},
-        {"[POST_StampBenefitUse]", [&] { return POST_StampBenefitUse(c); }, "/shop_card/use_benefit",
-         StampBenefitUseBody(c), true},
-        {"[POST_MemberMemo]", [&] { return POST_MemberMemo(QStringLiteral("70002"), QStringLiteral("메모")); },
-         "/shop/add_memo", MemberMemoBody(QStringLiteral("70002"), QStringLiteral("메모")), true},
-        {"[POST_MemberPoint]", [&] { return POST_MemberPoint(c.phone); }, "/member/card/current",
-         MemberPointBody(QStringLiteral("1001"), c.phone), true},
-        {"[POST_Log]", [&] { return POST_Log(QString()); }, "/shop_card/log", CardLogBody(QString()), true},
+        { "[POST_Save]", [&] { return POST_Save(c); }, "/api/save", SaveBody(c), true },
+        { "[POST_StampUse]", [&] { return POST_StampUse(c); }, "/shop_card/stamp_use", StampUseBody(c),
+            true },
+        { "[POST_PointUse]", [&] { return POST_PointUse(c); }, "/shop_card/point_use", PointUseBody(c),
+            false },
+        { "[POST_StampBenefitList]", [&] { return POST_StampBenefitList(c.phone); },
+            "/open/member/card/benefit", StampBenefitListBody(QStringLiteral("1001"), c.phone), true },
+        { "[POST_StampBenefitUse]", [&] { return POST_StampBenefitUse(c); }, "/shop_card/use_benefit",
+            StampBenefitUseBody(c), true },
+        { "[POST_MemberMemo]",
+            [&] { return POST_MemberMemo(QStringLiteral("70002"), QStringLiteral("메모")); },
+            "/shop/add_memo", MemberMemoBody(QStringLiteral("70002"), QStringLiteral("메모")), true },
+        { "[POST_MemberPoint]", [&] { return POST_MemberPoint(c.phone); }, "/member/card/current",
+            MemberPointBody(QStringLiteral("1001"), c.phone), true },
+        { "[POST_Log]", [&] { return POST_Log(QString()); }, "/shop_card/log", CardLogBody(QString()), true },
     };
     for (const auto& tc : cases) {
         const QString reply = tc.call();
@@ -290,7 +295,8 @@ TEST_F(Transport, RestOperationsSendTheirBodyToTheirEndpoint)
         const QStringList lines = log();
         const qsizetype at = lines.lastIndexOf(QLatin1String(tc.tag));
         ASSERT_GE(at, 0) << tc.tag;
-        EXPECT_EQ(lines.value(at + 1), QStringLiteral("[HTTPS_POST_NEW] url : ") + URL_Base() + QLatin1String(tc.path))
+        EXPECT_EQ(lines.value(at + 1),
+            QStringLiteral("[HTTPS_POST_NEW] url : ") + URL_Base() + QLatin1String(tc.path))
             << tc.tag;
     }
     // The whole-shop save log has the member-less shape.
@@ -315,10 +321,10 @@ TEST_F(Transport, TokenRefreshIsSilent)
     // Refused, false, empty or unreachable: the empty text, and still no trace.
     EXPECT_EQ(JwtRefresh(QStringLiteral("no-dot-at-all"), URL_Refresh()), QString());
     svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("status"), 1, 200,
-                QStringLiteral(R"({"result":false})"));
+        QStringLiteral(R"({"result":false})"));
     EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
     svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("status"), 1, 200,
-                QStringLiteral(R"({"result":true,"token":null})"));
+        QStringLiteral(R"({"result":true,"token":null})"));
     EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());
     svc().fault(QStringLiteral("/v2/jauth/refresh"), QStringLiteral("empty"));
     EXPECT_EQ(JwtRefresh(old, URL_Refresh()), QString());

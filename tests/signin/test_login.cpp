@@ -342,8 +342,9 @@ TEST_F(LoginScreen, FailedSignInsShowTheirMessageAndWriteNothing)
         } else {
             EXPECT_EQ(messages().messages(), c.messages) << c.name;
         }
-        if (*c.logLine)
+        if (*c.logLine) {
             EXPECT_TRUE(dir.logMessages().join('\n').contains(QString::fromUtf8(c.logLine))) << c.name;
+        }
     }
     EXPECT_EQ(okSpy->count(), 0);
     EXPECT_EQ(setting("Token"), QStringLiteral("<missing>"));

@@ -24,59 +24,59 @@ namespace testsupport {
 
 namespace {
 
-// One CA and server certificate per test process: key generation costs more
-// than starting the service.
-struct CertFiles {
-    QTemporaryDir dir;
-    bool ok = false;
-    QString error;
-    QString ca() const { return dir.filePath(QStringLiteral("ca.pem")); }
-    QString cert() const { return dir.filePath(QStringLiteral("server.pem")); }
-    QString key() const { return dir.filePath(QStringLiteral("server.key")); }
-};
+    // One CA and server certificate per test process: key generation costs more
+    // than starting the service.
+    struct CertFiles {
+        QTemporaryDir dir;
+        bool ok = false;
+        QString error;
+        QString ca() const { return dir.filePath(QStringLiteral("ca.pem")); }
+        QString cert() const { return dir.filePath(QStringLiteral("server.pem")); }
+        QString key() const { return dir.filePath(QStringLiteral("server.key")); }
+    };
 
-CertFiles& certFiles()
-{
-    static CertFiles files;
-    static QMutex mutex;
-    static bool tried = false;
-    QMutexLocker lock(&mutex);
-    if (tried)
-        return files;
-    tried = true;
-    if (!files.dir.isValid()) {
-        files.error = QStringLiteral("no temporary folder for the certificates");
+    CertFiles& certFiles()
+    {
+        static CertFiles files;
+        static QMutex mutex;
+        static bool tried = false;
+        QMutexLocker lock(&mutex);
+        if (tried)
+            return files;
+        tried = true;
+        if (!files.dir.isValid()) {
+            files.error = QStringLiteral("no temporary folder for the certificates");
+            return files;
+        }
+        QProcess script;
+        script.start(QStringLiteral(PUNCHLY_DEMO_CERT_SCRIPT), { files.dir.path() });
+        if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit
+            || script.exitCode() != 0) {
+            files.error = QStringLiteral("make-demo-cert failed: ")
+                + QString::fromLocal8Bit(script.readAllStandardError());
+            return files;
+        }
+        files.ok = QFileInfo::exists(files.ca()) && QFileInfo::exists(files.cert())
+            && QFileInfo::exists(files.key());
+        if (!files.ok)
+            files.error = QStringLiteral("make-demo-cert wrote no certificate");
         return files;
     }
-    QProcess script;
-    script.start(QStringLiteral(PUNCHLY_DEMO_CERT_SCRIPT), {files.dir.path()});
-    if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit
-        || script.exitCode() != 0) {
-        files.error = QStringLiteral("make-demo-cert failed: ")
-            + QString::fromLocal8Bit(script.readAllStandardError());
-        return files;
-    }
-    files.ok = QFileInfo::exists(files.ca()) && QFileInfo::exists(files.cert())
-        && QFileInfo::exists(files.key());
-    if (!files.ok)
-        files.error = QStringLiteral("make-demo-cert wrote no certificate");
-    return files;
-}
 
-size_t appendToString(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
+    size_t appendToString(char* data, size_t size, size_t count, void* target)
+    {
+        static_cast<std::string*>(target)->append(data, size * count);
+        return size * count;
+    }
 
 } // namespace
 
-DemoService::DemoService() : DemoService(QStringList()) {}
-
-DemoService::DemoService(const QStringList& extraArguments)
+DemoService::DemoService()
+    : DemoService(QStringList())
 {
-    m_started = start(extraArguments);
 }
+
+DemoService::DemoService(const QStringList& extraArguments) { m_started = start(extraArguments); }
 
 DemoService::~DemoService()
 {
@@ -105,11 +105,10 @@ bool DemoService::start(const QStringList& extraArguments)
     // Never leave a service behind when the test process dies.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-    const QStringList arguments =
-        QStringList{QStringLiteral("--cert"), certs.cert(), QStringLiteral("--key"), certs.key(),
-                    QStringLiteral("--https-port"), QStringLiteral("0"),
-                    QStringLiteral("--wss-port"), QStringLiteral("0"),
-                    QStringLiteral("--http-port"), QStringLiteral("0")}
+    const QStringList arguments
+        = QStringList { QStringLiteral("--cert"), certs.cert(), QStringLiteral("--key"), certs.key(),
+              QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--wss-port"),
+              QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0") }
         + extraArguments;
     m_process->start(QStringLiteral(PUNCHLY_DEMO_SERVICE_PATH), arguments);
     if (!m_process->waitForStarted(10000)) {
@@ -128,8 +127,7 @@ bool DemoService::start(const QStringList& extraArguments)
     }
     line = line.left(line.indexOf('\n'));
     const auto ready = nlohmann::json::parse(line.toStdString(), nullptr, false);
-    if (!ready.is_object() || !ready.contains("https") || !ready.contains("wss")
-        || !ready.contains("http")) {
+    if (!ready.is_object() || !ready.contains("https") || !ready.contains("wss") || !ready.contains("http")) {
         m_error = QStringLiteral("unexpected ready line: ") + QString::fromUtf8(line);
         return false;
     }
@@ -140,35 +138,20 @@ bool DemoService::start(const QStringList& extraArguments)
     return m_httpsPort > 0 && m_wssPort > 0 && m_httpPort > 0;
 }
 
-QString DemoService::serviceUrl() const
-{
-    return QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort);
-}
+QString DemoService::serviceUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort); }
 
-QString DemoService::wsUrl() const
-{
-    return QStringLiteral("wss://127.0.0.1:%1").arg(m_wssPort);
-}
+QString DemoService::wsUrl() const { return QStringLiteral("wss://127.0.0.1:%1").arg(m_wssPort); }
 
-QString DemoService::logUrl() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort);
-}
+QString DemoService::logUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort); }
 
 QString DemoService::updateFeedUrl() const
 {
     return logUrl() + QStringLiteral("/download/update/appcast_PunchlyPos2.xml");
 }
 
-QString DemoService::caFile() const
-{
-    return certFiles().ca();
-}
+QString DemoService::caFile() const { return certFiles().ca(); }
 
-QString DemoService::smsCode() const
-{
-    return m_sms;
-}
+QString DemoService::smsCode() const { return m_sms; }
 
 void DemoService::applyTo(AppConfig& config) const
 {
@@ -180,7 +163,7 @@ void DemoService::applyTo(AppConfig& config) const
 }
 
 HttpResult httpCall(const QString& method, const QString& url, const std::string& body,
-                    const QStringList& headers, const QString& caFile, bool chunked, int timeoutMs)
+    const QStringList& headers, const QString& caFile, bool chunked, int timeoutMs)
 {
     HttpResult result;
     CURL* curl = curl_easy_init();
@@ -227,42 +210,37 @@ HttpResult httpCall(const QString& method, const QString& url, const std::string
     return result;
 }
 
-HttpResult DemoService::https(const QString& method, const QString& pathAndQuery,
-                              const std::string& body, const QStringList& headers, bool chunked)
+HttpResult DemoService::https(const QString& method, const QString& pathAndQuery, const std::string& body,
+    const QStringList& headers, bool chunked)
 {
     return httpCall(method, serviceUrl() + pathAndQuery, body, headers, caFile(), chunked);
 }
 
-HttpResult DemoService::bearer(const QString& method, const QString& pathAndQuery,
-                               const QString& token, const std::string& body)
+HttpResult DemoService::bearer(
+    const QString& method, const QString& pathAndQuery, const QString& token, const std::string& body)
 {
     return https(method, pathAndQuery, body,
-                 {QStringLiteral("Authorization: Bearer ") + token,
-                  QStringLiteral("Content-Type: application/json")});
+        { QStringLiteral("Authorization: Bearer ") + token,
+            QStringLiteral("Content-Type: application/json") });
 }
 
-nlohmann::json DemoService::control(const QString& method, const QString& path,
-                                    const nlohmann::json& body)
+nlohmann::json DemoService::control(const QString& method, const QString& path, const nlohmann::json& body)
 {
     if (!m_started)
         return nullptr;
-    const HttpResult reply =
-        httpCall(method, logUrl() + path, body.is_null() ? std::string() : body.dump(),
-                 {QStringLiteral("Content-Type: application/json")});
+    const HttpResult reply = httpCall(method, logUrl() + path, body.is_null() ? std::string() : body.dump(),
+        { QStringLiteral("Content-Type: application/json") });
     if (!reply.ok)
         return nullptr;
     auto parsed = nlohmann::json::parse(reply.body, nullptr, false);
     return parsed.is_discarded() ? nlohmann::json() : parsed;
 }
 
-void DemoService::fault(const QString& path, const QString& kind, int count, int status,
-                        const QString& body, int delayMs)
+void DemoService::fault(
+    const QString& path, const QString& kind, int count, int status, const QString& body, int delayMs)
 {
-    nlohmann::json request = {{"path", path.toStdString()},
-                              {"count", count},
-                              {"kind", kind.toStdString()},
-                              {"status", status},
-                              {"delay_ms", delayMs}};
+    nlohmann::json request = { { "path", path.toStdString() }, { "count", count },
+        { "kind", kind.toStdString() }, { "status", status }, { "delay_ms", delayMs } };
     if (!body.isEmpty())
         request["body"] = body.toStdString();
     control(QStringLiteral("POST"), QStringLiteral("/control/fault"), request);
@@ -281,7 +259,7 @@ void DemoService::reset()
 QString DemoService::mintToken(const QString& shopId, qint64 exp)
 {
     const auto reply = control(QStringLiteral("POST"), QStringLiteral("/control/token"),
-                               {{"shop_id", shopId.toStdString()}, {"exp", exp}});
+        { { "shop_id", shopId.toStdString() }, { "exp", exp } });
     if (!reply.is_object() || !reply.contains("token") || !reply["token"].is_string())
         return {};
     return QString::fromStdString(reply["token"].get<std::string>());

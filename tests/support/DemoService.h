@@ -15,17 +15,16 @@ namespace testsupport {
 
 // One answered HTTP exchange (libcurl, blocking, no event loop).
 struct HttpResult {
-    bool ok = false;          // a reply arrived (any status)
+    bool ok = false; // a reply arrived (any status)
     long status = 0;
     std::string body;
-    std::string error;        // libcurl's message when !ok
+    std::string error; // libcurl's message when !ok
 };
 
 // Sends one request. `headers` are "Name: value" lines; `chunked` sends the
 // body with Transfer-Encoding: chunked. `caFile` is trusted for https.
 HttpResult httpCall(const QString& method, const QString& url, const std::string& body = {},
-                    const QStringList& headers = {}, const QString& caFile = {},
-                    bool chunked = false, int timeoutMs = 15000);
+    const QStringList& headers = {}, const QString& caFile = {}, bool chunked = false, int timeoutMs = 15000);
 
 class DemoService {
 public:
@@ -45,11 +44,11 @@ public:
     // What went wrong when started() is false (for test output).
     QString startError() const { return m_error; }
 
-    QString serviceUrl() const;    // "https://127.0.0.1:N"
-    QString wsUrl() const;         // "wss://127.0.0.1:N"
-    QString logUrl() const;        // "http://127.0.0.1:N"
+    QString serviceUrl() const; // "https://127.0.0.1:N"
+    QString wsUrl() const; // "wss://127.0.0.1:N"
+    QString logUrl() const; // "http://127.0.0.1:N"
     QString updateFeedUrl() const; // full update feed address
-    QString caFile() const;        // PEM of the CA that signed the server cert
+    QString caFile() const; // PEM of the CA that signed the server cert
     QString smsCode() const;
     int httpsPort() const { return m_httpsPort; }
     int wssPort() const { return m_wssPort; }
@@ -60,21 +59,19 @@ public:
     void applyTo(AppConfig& config) const;
 
     // One request to the HTTPS listener (path with query), trusting caFile().
-    HttpResult https(const QString& method, const QString& pathAndQuery,
-                     const std::string& body = {}, const QStringList& headers = {},
-                     bool chunked = false);
+    HttpResult https(const QString& method, const QString& pathAndQuery, const std::string& body = {},
+        const QStringList& headers = {}, bool chunked = false);
     // The same with "Authorization: Bearer <token>".
     HttpResult bearer(const QString& method, const QString& pathAndQuery, const QString& token,
-                      const std::string& body = {});
+        const std::string& body = {});
 
     // One request to the control interface; the reply parsed as JSON (null
     // when there was no reply or it was not JSON).
-    nlohmann::json control(const QString& method, const QString& path,
-                           const nlohmann::json& body = nullptr);
+    nlohmann::json control(const QString& method, const QString& path, const nlohmann::json& body = nullptr);
     // The next `count` requests to `path` get the fault `kind`
     // ("status", "empty", "malformed", "delay", "hang").
-    void fault(const QString& path, const QString& kind, int count = 1,
-               int status = 500, const QString& body = {}, int delayMs = 0);
+    void fault(const QString& path, const QString& kind, int count = 1, int status = 500,
+        const QString& body = {}, int delayMs = 0);
     // {"requests":[...], "ws":[...], "logs":[...]}
     nlohmann::json journal();
     // Seed state back, faults, journal and WebSocket refusal cleared.

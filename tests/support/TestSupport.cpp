@@ -14,7 +14,7 @@
 namespace testsupport {
 
 namespace {
-RecordingPresenter* g_presenter = nullptr;
+    RecordingPresenter* g_presenter = nullptr;
 }
 
 void RecordingPresenter::showMessage(const QString& caption, const QString& text)
@@ -69,10 +69,7 @@ void installPresenter(RecordingPresenter* presenter)
     setMessagePresenter(presenter);
 }
 
-RecordingPresenter& presenter()
-{
-    return *g_presenter;
-}
+RecordingPresenter& presenter() { return *g_presenter; }
 
 TempDataDir::TempDataDir()
 {
@@ -97,15 +94,9 @@ TempDataDir::~TempDataDir()
     installAppConfig(AppConfig());
 }
 
-QString TempDataDir::dataFolder() const
-{
-    return ::dataFolder();
-}
+QString TempDataDir::dataFolder() const { return ::dataFolder(); }
 
-QString TempDataDir::logFolder() const
-{
-    return ::logFolder();
-}
+QString TempDataDir::logFolder() const { return ::logFolder(); }
 
 QStringList TempDataDir::logLines() const
 {
@@ -150,15 +141,9 @@ FixedClock::FixedClock(const QDateTime& at)
     appclock::setSource([p] { return *p; });
 }
 
-FixedClock::~FixedClock()
-{
-    appclock::setSource({});
-}
+FixedClock::~FixedClock() { appclock::setSource({}); }
 
-void FixedClock::set(const QDateTime& at)
-{
-    *m_at = at;
-}
+void FixedClock::set(const QDateTime& at) { *m_at = at; }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
