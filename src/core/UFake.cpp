@@ -86,6 +86,7 @@ TFm_POSFake::~TFm_POSFake()
     drop(Fm_Login);
     drop(Fm_Notice);
     drop(Fm_BenefitUse);
+    endTabletWork();
     if (g_fake == this)
         g_fake = nullptr;
 }
@@ -116,9 +117,9 @@ void TFm_POSFake::FormCreate()
 
     isLogout = false;
     Timer_autotop->setInterval(5000);
-    Timer_conn->setInterval(10000);
+    Timer_conn->setInterval(appConfig().wsCheckIntervalMs);
     Timer_new_notice->setInterval(3600000);
-    Timer_reconn->setInterval(3000);
+    Timer_reconn->setInterval(appConfig().wsWatchdogIntervalMs);
     Timer_autotop->stop();
     Timer_conn->stop();
     Timer_new_notice->stop();
@@ -328,14 +329,6 @@ void TFm_POSFake::FormCloseQuery()
     info.StaffList.clear();
     info.LevelList.clear();
 }
-
-void TFm_POSFake::SocketConnectRun() { runHook(m_options.hooks.SocketConnectRun); }
-
-void TFm_POSFake::SocketDisconnect() { runHook(m_options.hooks.SocketDisconnect); }
-
-void TFm_POSFake::Timer_connTimer() { runHook(m_options.hooks.Timer_connTimer); }
-
-void TFm_POSFake::Timer_reconnTimer() { runHook(m_options.hooks.Timer_reconnTimer); }
 
 void TFm_POSFake::Timer_new_noticeTimer() { runHook(m_options.hooks.Timer_new_noticeTimer); }
 

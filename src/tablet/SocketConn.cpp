@@ -79,6 +79,7 @@ void TSocketConnectThread::RunThread()
     TDebugWindow::Add(QStringLiteral("Thread... RunThread : ") + m_name);
     if (FOnFinish)
         FOnFinish(this);
+    ReleaseClient();
     // One attempt per worker: the loop never connects a second time, even
     // when nobody ended it.
     if (sThread)
