@@ -194,6 +194,7 @@ struct TScWSClient::Impl {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 error = QStringLiteral("heart-beat: no answer within %1 ms").arg(settings.heartbeatTimeoutMs);
+                aborting = true;
             }
             // Abnormal closure: the connection is dropped, not closed.
             socket->abort();

@@ -24,7 +24,8 @@ TEST_F(TabletPage, ASaveTypedOnThePageReachesTheProgramAndTheAnswersShowOnThePag
     browser.setProcessChannelMode(QProcess::MergedChannels);
     // Debian's interpreter: python3-selenium is installed for it.
     browser.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(PUNCHLY_TABLET_PAGE_SCRIPT), service().logUrl() + QStringLiteral("/tablet/?shop=1001"),
+        { QStringLiteral(PUNCHLY_TABLET_PAGE_SCRIPT),
+            service().logUrl() + QStringLiteral("/tablet/?shop=1001"),
             QStringLiteral(PUNCHLY_TABLET_PAGE_SHOT) });
     QByteArray output;
     auto printed = [&](const char* line) {
@@ -33,7 +34,8 @@ TEST_F(TabletPage, ASaveTypedOnThePageReachesTheProgramAndTheAnswersShowOnThePag
     };
 
     // The customer's save request arrives as the service relays it.
-    ASSERT_TRUE(waitFor([&] { return !received.isEmpty() || browser.state() == QProcess::NotRunning; }, 60000))
+    ASSERT_TRUE(
+        waitFor([&] { return !received.isEmpty() || browser.state() == QProcess::NotRunning; }, 60000))
         << output.constData();
     ASSERT_EQ(received.value(0),
         QStringLiteral(R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"2"})"))
@@ -51,7 +53,8 @@ TEST_F(TabletPage, ASaveTypedOnThePageReachesTheProgramAndTheAnswersShowOnThePag
     output += browser.readAll();
     EXPECT_EQ(browser.exitCode(), 0) << output.constData();
     EXPECT_TRUE(output.contains("handover saved: 적립 완료 되었습니다.")) << output.constData();
-    EXPECT_TRUE(output.contains("handover: 매장에서 번호 입력을 요청했습니다. 번호를 입력하면 3개가 적립됩니다."))
+    EXPECT_TRUE(
+        output.contains("handover: 매장에서 번호 입력을 요청했습니다. 번호를 입력하면 3개가 적립됩니다."))
         << output.constData();
 
     // The service saved the 3 stamps for the number typed on the page (the

@@ -165,6 +165,21 @@ TEST_F(TabletController, ADropIsNoticedAtTheNextTickAndTabletModeOffStopsEveryth
         return dir.logMessages().count(QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sOpen")) == 2;
     }));
     EXPECT_EQ(c.reconn_count, 0);
+
+    // A service closing in order sends a close frame: logged as a close
+    // message, then the end of the connection; the next tick reconnects.
+    const qsizetype before = dir.logMessages().size();
+    control("close");
+    ASSERT_TRUE(waitForLine(QStringLiteral("[TFm_Fake.Timer_connTimer] state : sClosed")));
+    const QStringList closing = dir.logMessages().mid(before);
+    const QStringList expected = { QStringLiteral("[TFm_Fake.ScWSClientMessage]"),
+        QStringLiteral("[scMsg] --------------------------- Type = mtClose"),
+        QStringLiteral("[TFm_Fake.ScWSClientAfterDisconnect]"),
+        QStringLiteral("[TFm_Fake.Timer_connTimer] state : sClosed") };
+    EXPECT_EQ(closing.mid(0, 4), expected) << closing.join(u'\n').toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return dir.logMessages().count(QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sOpen")) == 3;
+    }));
     EXPECT_TRUE(testsupport::presenter().messages().isEmpty()) << "the user sees nothing of this";
 
     // Tablet mode turned off in the settings dialog of a counter screen.
