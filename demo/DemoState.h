@@ -50,6 +50,11 @@ public:
 
     const json& document() const { return m_doc; }
 
+    // Replaces the shop's save log with `count` made-up entries (oldest
+    // first, one minute apart), for long logs on request. False for an
+    // unknown shop.
+    bool fillSaveLog(const QString& shopId, int count);
+
 private:
     json* shop(const QString& shopId);
     const json* shop(const QString& shopId) const;

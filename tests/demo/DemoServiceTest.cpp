@@ -536,6 +536,35 @@ TEST_F(DemoServiceTest, ResetRestoresTheSeed)
     EXPECT_TRUE(shop.open(service.wsUrl() + QStringLiteral("/ws/shop/?type=shop&token=") + stampToken));
 }
 
+TEST_F(DemoServiceTest, SaveLogOfAnyLengthOnRequest)
+{
+    const json filled = service.control(
+        kPost, QStringLiteral("/control/savelog"), { { "shop_id", "1001" }, { "count", 2500 } });
+    EXPECT_EQ(filled["count"], 2500);
+    const json log = call(QStringLiteral("/shop_card/log"), stampToken, { { "member_id", "" } });
+    ASSERT_EQ(log["list"].size(), 2500u);
+    const json& newest = log["list"][0];
+    for (const char* field : { "save_time", "login_id", "staff", "member_phone", "content", "memo", "point" })
+        EXPECT_TRUE(newest[field].is_string()) << field;
+    EXPECT_TRUE(newest["is_term"].is_boolean());
+    EXPECT_GT(newest["save_time"].get<std::string>(), log["list"][2499]["save_time"].get<std::string>());
+    EXPECT_EQ(log["list"][2499]["login_id"], "010-1111-2222");
+    EXPECT_EQ(log["list"][2499]["member_phone"].get<std::string>().size(), 11u);
+
+    EXPECT_EQ(service.control(kPost, QStringLiteral("/control/savelog"),
+                  { { "shop_id", "1001" }, { "count", 0 } })["count"],
+        0);
+    EXPECT_TRUE(call(QStringLiteral("/shop_card/log"), stampToken, { { "member_id", "" } })["list"].empty());
+    for (const json& bad : { json { { "shop_id", "1001" }, { "count", -1 } },
+             json { { "shop_id", "1001" }, { "count", 100001 } },
+             json { { "shop_id", "1001" }, { "count", "5" } }, json { { "count", 5 } },
+             json { { "shop_id", "9999" }, { "count", 5 } } })
+        EXPECT_EQ(service.control(kPost, QStringLiteral("/control/savelog"), bad)["result"], false)
+            << bad.dump();
+    service.reset();
+    EXPECT_EQ(call(QStringLiteral("/shop_card/log"), stampToken, { { "member_id", "" } })["list"].size(), 3u);
+}
+
 TEST_F(DemoServiceTest, StoreLoginPageAndUpdateFeed)
 {
     const HttpResult page = service.https(kGet, QStringLiteral("/store/login?token=") + stampToken);
