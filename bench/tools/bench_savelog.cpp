@@ -2,8 +2,8 @@
 // logs of 1,000 to 10,000 entries served by the demo service: the reply read
 // alone, and the whole fill as the user sees it (read, grid model, layout and
 // painting of the shown page). Run on the offscreen platform.
-#include "service/requests.h"
 #include "../BenchDemoService.h"
+#include "service/requests.h"
 #include "support/DemoService.h"
 #include "tools/SaveLog.h"
 #include "tools/USetting.h"
@@ -46,7 +46,13 @@ void BM_SaveLogRead(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SaveLogRead)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SaveLogRead)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_SaveLogPageFill(benchmark::State& state)
 {

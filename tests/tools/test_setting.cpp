@@ -7,10 +7,10 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/Vendrix_Lib.h"
 #include "platform/Platform.h"
-#include "service/transport.h"
 #include "service/ServiceTestEnv.h"
-#include "tools/SaveLog.h"
+#include "service/transport.h"
 #include "tools/NimboImgButton.h"
+#include "tools/SaveLog.h"
 #include "tools/USetting.h"
 
 #include <QCheckBox>
@@ -80,8 +80,9 @@ TEST(SaveLogRead, RowsInTheColumnsOfTheGrid)
         R"("member_phone":"01098765678","content":"적립","memo":"포장","point":3,"is_term":"true"}]})"));
     ASSERT_EQ(r.kind, savelog::Result::Kind::Listed) << r.message.toStdString();
     ASSERT_EQ(r.rows.size(), 2u);
-    const std::array<QString, 7> first = { QStringLiteral("2024-11-30 09:41:05"), QStringLiteral("010-1111-2222"),
-        QString(), QStringLiteral("010-1234-5678"), QStringLiteral("사용"), QString(), QStringLiteral("-5") };
+    const std::array<QString, 7> first
+        = { QStringLiteral("2024-11-30 09:41:05"), QStringLiteral("010-1111-2222"), QString(),
+              QStringLiteral("010-1234-5678"), QStringLiteral("사용"), QString(), QStringLiteral("-5") };
     EXPECT_EQ(r.rows[0].cells, first);
     // A term save shows "(예)" before its memo; a number reads as its text.
     EXPECT_EQ(r.rows[1].cells[5], QStringLiteral("(예)포장"));
@@ -117,7 +118,8 @@ TEST(SaveLogRead, OutcomesOfOtherReplies)
         const savelog::Result r = savelog::read(QString::fromUtf8(c.reply));
         EXPECT_EQ(r.kind, c.kind) << c.reply;
         EXPECT_EQ(r.rows.size(), c.rows) << c.reply;
-        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.message))) << c.reply << " -> " << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.message)))
+            << c.reply << " -> " << r.message.toStdString();
         if (c.rows == 2) {
             EXPECT_EQ(r.rows[0].cells[6], QStringLiteral("1"));
             EXPECT_EQ(r.rows[1].cells[0], QStringLiteral("t2"));
@@ -173,8 +175,8 @@ TEST_F(SettingDialog, OpensWithDefaultsAndTheStoredPhone)
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(dlg.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(dir.logMessages(),
-        QStringList({ QStringLiteral("[TFm_Setting.FormCreate]"), QStringLiteral("[TFm_Setting.FormActivate]"),
-            QStringLiteral("[TFm_Setting.GetSetting]") }));
+        QStringList({ QStringLiteral("[TFm_Setting.FormCreate]"),
+            QStringLiteral("[TFm_Setting.FormActivate]"), QStringLiteral("[TFm_Setting.GetSetting]") }));
     // Nothing is written by opening.
     EXPECT_FALSE(QFile::exists(settingIniPath()));
 }
@@ -182,7 +184,8 @@ TEST_F(SettingDialog, OpensWithDefaultsAndTheStoredPhone)
 TEST_F(SettingDialog, BothDisplayModesStoredOnShowAndSaveOnlyTheTablet)
 {
     dir.writeFile("setting.ini",
-        "[PunchlyPos2]\r\nautostart=0\r\nicontop=0\r\npopupopen=1\r\nautologin=0\r\ndualmonitor=1\r\ntablet=1\r\n");
+        "[PunchlyPos2]\r\nautostart=0\r\nicontop=0\r\npopupopen=1\r\nautologin=0\r\ndualmonitor=1\r\ntablet="
+        "1\r\n");
     TFm_Setting dlg(nullptr);
     dlg.show();
     EXPECT_TRUE(dlg.cb_tablet->isChecked());
@@ -283,7 +286,8 @@ TEST_F(SettingDialog, UnusableSettingsFileIsLoggedAndTheDialogStillSavesAndClose
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("설정이 저장되었습니다.") });
     EXPECT_TRUE(LoginInfo().OP_Tablet) << "the record is not updated when the file was not written";
     const QStringList log = dir.logMessages();
-    EXPECT_EQ(log.filter(QStringLiteral("[TFm_Setting.GetSetting] err : ")).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("[TFm_Setting.GetSetting] err : ")).size(), 1)
+        << log.join(u'\n').toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("[TFm_Setting.SaveSetting] err : ")).size(), 1);
 }
 
@@ -411,7 +415,8 @@ TEST_F(SettingLogPage, FailuresNoReplyRetriesRefusalIsShownOnceMalformedIsLogged
     presenter().clear();
     {
         // Refused by the service: its message, and no second request.
-        svc().fault(path, QStringLiteral("status"), 1, 200, QStringLiteral(R"({"result":false,"msg":"조회 권한이 없습니다."})"));
+        svc().fault(path, QStringLiteral("status"), 1, 200,
+            QStringLiteral(R"({"result":false,"msg":"조회 권한이 없습니다."})"));
         TFm_Setting dlg(nullptr);
         dlg.show();
         dlg.showPage(1);
