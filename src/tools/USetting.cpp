@@ -59,6 +59,8 @@ QPushButton* flatButton(
     auto* b = new QPushButton(text, parent);
     b->setGeometry(r);
     b->setFlat(true);
+    // The Enter key neither saves nor logs out.
+    b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(skin::buttonStyleSheet(kind, pixelSize));
@@ -127,6 +129,7 @@ void TFm_Setting::buildControls()
         tab->setGeometry(x, kTabTop, kTab.width(), kTab.height());
         tab->setCheckable(true);
         tab->setAutoExclusive(true);
+        tab->setAutoDefault(false);
         tab->setFocusPolicy(Qt::NoFocus);
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFont(skin::captionFont(13));
