@@ -334,6 +334,9 @@ void TFm_Setting::DrawLog()
     WriteLog(QStringLiteral("[TFm_Setting.DrawLog]"));
     savelogModel->setPointShop(LoginInfo().PointShop);
     savelogModel->setRows({});
+    // The request blocks: show the page with its header while it runs.
+    if (sTabSheet_log->isVisible())
+        sTabSheet_log->repaint();
     ShowLog(POST_Log(QString()));
 }
 
