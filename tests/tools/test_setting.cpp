@@ -324,6 +324,24 @@ TEST_F(SettingDialog, CloseCrossLeavesWithoutSavingAndExecReturns)
     EXPECT_TRUE(presenter().messages().isEmpty());
 }
 
+TEST_F(SettingDialog, DraggedByTheTitleBandWhereTheSystemHasNoMoveLoop)
+{
+    TFm_Setting dlg(nullptr);
+    dlg.show();
+    const QPoint start = dlg.pos();
+    // Positions are local to the band, which moves with the pointer.
+    const QPoint grab = dlg.Panel_title->mapToGlobal(QPoint(100, 20));
+    auto local = [&](QPoint global) { return dlg.Panel_title->mapFromGlobal(global); };
+    mouse(dlg.Panel_title, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
+    mouse(dlg.Panel_title, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
+    EXPECT_EQ(dlg.pos(), start + QPoint(30, 20));
+    mouse(dlg.Panel_title, QEvent::MouseButtonRelease, local(grab + QPoint(-40, 50)), Qt::NoButton);
+    EXPECT_EQ(dlg.pos(), start + QPoint(-40, 50));
+    // Later moves without a press do not drag.
+    mouse(dlg.Panel_title, QEvent::MouseMove, local(grab), Qt::NoButton);
+    EXPECT_EQ(dlg.pos(), start + QPoint(-40, 50));
+}
+
 // ---- The save-log page against the demo service --------------------------------
 
 class SettingLogPage : public ServiceTest {
