@@ -25,7 +25,10 @@ History ReadHistory(const nlohmann::json& list)
     return h;
 }
 
-QString AmountHeader(bool pointShop) { return pointShop ? QStringLiteral("포인트") : QStringLiteral("스탬프 수"); }
+QString AmountHeader(bool pointShop)
+{
+    return pointShop ? QStringLiteral("포인트") : QStringLiteral("스탬프 수");
+}
 
 QString MemoCounter(int length) { return QStringLiteral("(%1/%2)").arg(length).arg(kMemoLimit); }
 

@@ -29,7 +29,8 @@ TFm_CounterShop::SettingsDialogRunner& settingsRunner()
     return runner;
 }
 
-QLabel* caption(QWidget* parent, const QString& text, const QFont& font, const QRect& place, Qt::Alignment align)
+QLabel* caption(
+    QWidget* parent, const QString& text, const QFont& font, const QRect& place, Qt::Alignment align)
 {
     auto* l = new QLabel(text, parent);
     l->setFont(font);
@@ -52,7 +53,10 @@ void fillList(QListWidget* list, const QStringList& entries)
 
 } // namespace
 
-void TFm_CounterShop::setSettingsDialogRunner(SettingsDialogRunner runner) { settingsRunner() = std::move(runner); }
+void TFm_CounterShop::setSettingsDialogRunner(SettingsDialogRunner runner)
+{
+    settingsRunner() = std::move(runner);
+}
 
 TFm_CounterShop::TFm_CounterShop(const QString& className, QWidget* parent)
     : TCounterView(parent)
@@ -95,8 +99,7 @@ QListWidget* TFm_CounterShop::makeList(int x, int y, int width)
     return list;
 }
 
-TNimboImgButtom* TFm_CounterShop::makeFace(
-    int x, int y, int w, int h, QLabel** label, const QString& text)
+TNimboImgButtom* TFm_CounterShop::makeFace(int x, int y, int w, int h, QLabel** label, const QString& text)
 {
     const QPixmap face = skin::dropFace(QSize(w, h));
     TNimboImgButtom* bg = makeImageButton(this, face, face, x, y);
@@ -117,8 +120,8 @@ void TFm_CounterShop::buildControls()
 
     // The left column: two tabs and two buttons.
     const auto side = [this](const QRect& r, const QString& text) {
-        TNimboImgButtom* b = makeImageButton(
-            this, skin::sideButton(r.size(), text, false), skin::sideButton(r.size(), text, true), r.x(), r.y());
+        TNimboImgButtom* b = makeImageButton(this, skin::sideButton(r.size(), text, false),
+            skin::sideButton(r.size(), text, true), r.x(), r.y());
         b->setCursor(Qt::PointingHandCursor);
         return b;
     };
@@ -154,8 +157,8 @@ void TFm_CounterShop::buildControls()
     edit_phone->setAlignment(Qt::AlignCenter);
     edit_phone->setFont(skin::entryFont(24, true));
     edit_phone->setPlaceholderText(QStringLiteral("휴대폰 번호"));
-    edit_phone->setStyleSheet(
-        QStringLiteral("QLineEdit { border: none; background: white; color: %1; }").arg(skin::textDark().name()));
+    edit_phone->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; color: %1; }")
+                                  .arg(skin::textDark().name()));
     edit_phone->setText(counter::kPhoneStart);
     acceptDigitsOnly(edit_phone);
     connect(edit_phone, &QLineEdit::textChanged, this, &TFm_CounterShop::edit_phoneChange);
@@ -169,8 +172,8 @@ void TFm_CounterShop::buildControls()
         skin::button(QSize(92, 56), QStringLiteral("CLEAR"), skin::ButtonKind::Cancel, 17), 100, 410);
     btn_pass_dual = makeImageButton(this,
         skin::button(QSize(112, 56), QStringLiteral("고객에게 번호\n입력받기"), skin::ButtonKind::Dark, 14),
-        skin::button(QSize(112, 56), QStringLiteral("고객에게 번호\n입력받기"), skin::ButtonKind::Dark, 14), 199,
-        410);
+        skin::button(QSize(112, 56), QStringLiteral("고객에게 번호\n입력받기"), skin::ButtonKind::Dark, 14),
+        199, 410);
     btn_confirm_dual = makeImageButton(this,
         skin::button(QSize(112, 56), QStringLiteral("확인"), skin::ButtonKind::Confirm, 20),
         skin::button(QSize(112, 56), QStringLiteral("확인"), skin::ButtonKind::Confirm, 20), 318, 410);
@@ -275,8 +278,8 @@ void TFm_CounterShop::buildControls()
 void TFm_CounterShop::raiseOverlays()
 {
     // The lists open over the amount area; the blocker covers everything.
-    for (QWidget* w : std::initializer_list<QWidget*> { staff_list, option_list, sex_list, age_list, level_list,
-             Panel_Member, Panel_Dual, Panel_Benefit, block_img })
+    for (QWidget* w : std::initializer_list<QWidget*> { staff_list, option_list, sex_list, age_list,
+             level_list, Panel_Member, Panel_Dual, Panel_Benefit, block_img })
         w->raise();
 }
 

@@ -107,8 +107,8 @@ QWidget* TFm_Popup::makePanel(int height, const QString& title, int crossX, TNim
     auto* panel = new QFrame(this);
     panel->setGeometry(0, 0, kPanelWidth, height);
     panel->setFrameShape(QFrame::Box);
-    panel->setStyleSheet(QStringLiteral("QFrame { background: white; border: 1px solid %1; }")
-                             .arg(skin::keyBorder().name()));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame { background: white; border: 1px solid %1; }").arg(skin::keyBorder().name()));
     // The band is a picture button so that a press on it drags the window.
     QPixmap band(258, skin::kSmallTitleHeight);
     band.fill(skin::smallTitle());
@@ -140,7 +140,8 @@ void TFm_Popup::buildMemoPanel(
     (*counter)->setGeometry(143, 163, 100, 14);
     (*counter)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     (*counter)->setFont(skin::captionFont(11));
-    (*counter)->setStyleSheet(QStringLiteral("QLabel { border: none; color: %1; }").arg(skin::cancelGrey().name()));
+    (*counter)->setStyleSheet(
+        QStringLiteral("QLabel { border: none; color: %1; }").arg(skin::cancelGrey().name()));
     const QSize size(100, 40);
     *cancel = makeImageButton(panel, skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel),
         skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel), 24, 197);
@@ -186,8 +187,8 @@ void TFm_Popup::PopupView_Log(const nlohmann::json& list)
     showPanel(Panel_Log);
     grid_memlog->clearContents();
     grid_memlog->setRowCount(1);
-    grid_memlog->setHorizontalHeaderLabels({ QStringLiteral("일자"), QStringLiteral("구분"),
-        memberlog::AmountHeader(LoginInfo().PointShop) });
+    grid_memlog->setHorizontalHeaderLabels(
+        { QStringLiteral("일자"), QStringLiteral("구분"), memberlog::AmountHeader(LoginInfo().PointShop) });
     const memberlog::History history = memberlog::ReadHistory(list);
     lb_phone->setText(history.phoneLine);
     grid_memlog->setUpdatesEnabled(false);

@@ -19,10 +19,12 @@ TFm_StampShop::TFm_StampShop(QWidget* parent)
         QStringLiteral("age_bgClick"), QStringLiteral("age_listClick"), QStringLiteral("level_bgClick"),
         QStringLiteral("level_listClick") };
 
-    btn_minus = makeImageButton(this, skin::pushKey(QSize(70, 70), QStringLiteral("−"), skin::KeyState::Normal),
-        skin::pushKey(QSize(70, 70), QStringLiteral("−"), skin::KeyState::Pressed), 100, 311);
-    btn_plus = makeImageButton(this, skin::pushKey(QSize(70, 70), QStringLiteral("+"), skin::KeyState::Normal),
-        skin::pushKey(QSize(70, 70), QStringLiteral("+"), skin::KeyState::Pressed), 360, 311);
+    btn_minus
+        = makeImageButton(this, skin::pushKey(QSize(70, 70), QStringLiteral("−"), skin::KeyState::Normal),
+            skin::pushKey(QSize(70, 70), QStringLiteral("−"), skin::KeyState::Pressed), 100, 311);
+    btn_plus
+        = makeImageButton(this, skin::pushKey(QSize(70, 70), QStringLiteral("+"), skin::KeyState::Normal),
+            skin::pushKey(QSize(70, 70), QStringLiteral("+"), skin::KeyState::Pressed), 360, 311);
     for (TNimboImgButtom* b : { btn_minus, btn_plus }) {
         b->setCursor(Qt::PointingHandCursor);
         holdDownWhilePressed(b);
@@ -34,8 +36,8 @@ TFm_StampShop::TFm_StampShop(QWidget* parent)
     edit_stamp->setFrame(false);
     edit_stamp->setAlignment(Qt::AlignCenter);
     edit_stamp->setFont(skin::entryFont(32, true));
-    edit_stamp->setStyleSheet(
-        QStringLiteral("QLineEdit { border: none; background: white; color: %1; }").arg(skin::textDark().name()));
+    edit_stamp->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; color: %1; }")
+                                  .arg(skin::textDark().name()));
     // 18 digits always fit the count arithmetic.
     edit_stamp->setMaxLength(18);
     edit_stamp->setText(QStringLiteral("1"));
@@ -84,7 +86,10 @@ void TFm_StampShop::applyMemberLevel(const TMemberInfo& info)
     edit_stamp->setText(info.MemberLevelStamp());
 }
 
-void TFm_StampShop::applyPickedLevel(const QString& entry) { edit_stamp->setText(counter::LevelValue(entry)); }
+void TFm_StampShop::applyPickedLevel(const QString& entry)
+{
+    edit_stamp->setText(counter::LevelValue(entry));
+}
 
 void TFm_StampShop::btn_minusClick() { edit_stamp->setText(counter::StepCount(edit_stamp->text(), -1)); }
 
@@ -92,8 +97,8 @@ void TFm_StampShop::btn_plusClick() { edit_stamp->setText(counter::StepCount(edi
 
 void TFm_StampShop::fillRequest()
 {
-    cInfo = counter::FillCustomer(cInfo, edit_phone->text(), staff_Label->text(), option_label->text(),
-        edit_stamp->text());
+    cInfo = counter::FillCustomer(
+        cInfo, edit_phone->text(), staff_Label->text(), option_label->text(), edit_stamp->text());
 }
 
 bool TFm_StampShop::SaveStamp(bool dual)
