@@ -11,6 +11,7 @@
 #include "service/url.h"
 #include "skin/Skin.h"
 #include "tools/NimboImgButton.h"
+#include "tools/USetting.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -22,12 +23,6 @@
 #include <QWindow>
 
 namespace {
-
-TFm_CounterShop::SettingsDialogRunner& settingsRunner()
-{
-    static TFm_CounterShop::SettingsDialogRunner runner;
-    return runner;
-}
 
 QLabel* caption(
     QWidget* parent, const QString& text, const QFont& font, const QRect& place, Qt::Alignment align)
@@ -52,11 +47,6 @@ void fillList(QListWidget* list, const QStringList& entries)
 }
 
 } // namespace
-
-void TFm_CounterShop::setSettingsDialogRunner(SettingsDialogRunner runner)
-{
-    settingsRunner() = std::move(runner);
-}
 
 TFm_CounterShop::TFm_CounterShop(const QString& className, QWidget* parent)
     : TCounterView(parent)
@@ -785,13 +775,14 @@ void TFm_CounterShop::MemberWebView()
 void TFm_CounterShop::btn_settingClick()
 {
     logOperation("btn_settingClick");
-    const SettingsDialogRunner& run = settingsRunner();
-    if (!run) {
-        WriteLog(QLatin1Char('[') + m_className
-            + QStringLiteral(".btn_settingClick] err : no settings dialog in this build"));
-        return;
+    bool logout = false;
+    {
+        // The dialog lives only as long as its use.
+        TFm_Setting dialog(this);
+        dialog.exec();
+        logout = dialog.LogoutClose;
     }
-    if (run(this)) {
+    if (logout) {
         hide();
         Q_EMIT OnLogout();
         return;

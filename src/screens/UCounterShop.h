@@ -25,12 +25,6 @@ class TFm_CounterShop : public TCounterView {
 public:
     ~TFm_CounterShop() override;
 
-    // Opens the settings dialog modally over `owner` and tells whether the
-    // shop logged out in it (its LogoutClose). The program installs the
-    // dialog; without one the button only logs that it is missing.
-    using SettingsDialogRunner = std::function<bool(QWidget* owner)>;
-    static void setSettingsDialogRunner(SettingsDialogRunner runner);
-
     // ---- Controls, named as the log lines and the layout name them ----------
     TNimboImgButtom* Image1 = nullptr; // body picture, drags the window
     TNimboImgButtom* Image2 = nullptr; // title picture, drags the window

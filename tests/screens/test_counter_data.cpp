@@ -15,13 +15,10 @@ TEST(CounterChecks, StampCountSteps)
         int delta;
         const char* expected;
     } cases[] = {
-        { "1", 1, "2" },
-        { "1", -1, "1" }, // "−" never goes below 1
+        { "1", 1, "2" }, { "1", -1, "1" }, // "−" never goes below 1
         { "0", -1, "0" }, // ... and leaves a smaller count as it is
-        { "5", -1, "4" },
-        { "", 1, "1" }, // not a number: 1 on either button
-        { "", -1, "1" },
-        { "abc", 1, "1" },
+        { "5", -1, "4" }, { "", 1, "1" }, // not a number: 1 on either button
+        { "", -1, "1" }, { "abc", 1, "1" },
         { "9223372036854775807", 1, "9223372036854775807" }, // no wrap-around
     };
     for (const Case& c : cases)
@@ -74,7 +71,8 @@ TEST(CounterChecks, SaveAndUseReplies)
         { "", Reply::NoReply, "" },
         { R"({"result":true,"msg":"적립되었습니다."})", Reply::Accepted, "" },
         { R"({"result":"true"})", Reply::Accepted, "" },
-        { R"({"RESULT":false,"Msg":"보유 스탬프가 부족합니다."})", Reply::Refused, "보유 스탬프가 부족합니다." },
+        { R"({"RESULT":false,"Msg":"보유 스탬프가 부족합니다."})", Reply::Refused,
+            "보유 스탬프가 부족합니다." },
         { R"({"result":false})", Reply::Unreadable, "" }, // no "msg" to show
         { R"({"msg":"x"})", Reply::Unreadable, "" },
         { R"({"result":)", Reply::Unreadable, "" },

@@ -7,6 +7,9 @@
 #include "screens/CounterTablet.h"
 #include "screens/UPopup.h"
 #include "screens/UStampShop.h"
+#include "tools/USetting.h"
+
+#include <QCheckBox>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,7 +52,9 @@ protected:
         li.OptionList = { QStringLiteral("매장"), QStringLiteral("포장"), QStringLiteral("직접입력") };
         li.LevelList = { QStringLiteral("11#PUNCH#일반#PUNCH#1"), QStringLiteral("12#PUNCH#VIP#PUNCH#2") };
         CounterTabletSenders record;
-        record.Save_OK = [this](const QString& p, const QString& n) { tablet << QStringLiteral("Save_OK ") + p + ' ' + n; };
+        record.Save_OK = [this](const QString& p, const QString& n) {
+            tablet << QStringLiteral("Save_OK ") + p + ' ' + n;
+        };
         record.Save_Cancel = [this](const QString& p) { tablet << QStringLiteral("Save_Cancel ") + p; };
         record.Use_OK = [this](const QString& p, const QString& n, const QString& name) {
             tablet << QStringLiteral("Use_OK ") + p + ' ' + n + '|' + name;
@@ -58,11 +63,7 @@ protected:
         installCounterTablet(record);
     }
 
-    void TearDown() override
-    {
-        installCounterTablet({});
-        TFm_CounterShop::setSettingsDialogRunner({});
-    }
+    void TearDown() override { installCounterTablet({}); }
 
     // A screen as the controller shows it for an icon click (or `record`).
     std::unique_ptr<TFm_StampShop> open(const TCustomerInfo& record = iconRecord())
@@ -200,8 +201,9 @@ TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
     click(s->btn_confirm_dual);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(bodiesTo(QStringLiteral("/api/save")),
-        QStringList { QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"girl","age":"age30",)"
-                                     R"("level_id":"","staff":"박서준","memo":"포장","price":"0","point":"2"})") });
+        QStringList {
+            QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"girl","age":"age30",)"
+                           R"("level_id":"","staff":"박서준","memo":"포장","price":"0","point":"2"})") });
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(back.count(), 1);
     EXPECT_TRUE(tablet.isEmpty()) << "a number typed at the counter is not the tablet's";
@@ -253,14 +255,15 @@ TEST_F(StampShopTest, RefusalsAndFailuresKeepTheInputOrClearWithThePopupOption)
         EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_TRUE(s->isVisible());
         EXPECT_EQ(back.count(), 0);
-        EXPECT_EQ(s->edit_phone->text(), c.popupOpen ? QStringLiteral("010-") : QStringLiteral("010-1234-5678"));
+        EXPECT_EQ(
+            s->edit_phone->text(), c.popupOpen ? QStringLiteral("010-") : QStringLiteral("010-1234-5678"));
         EXPECT_EQ(s->edit_stamp->text(), c.popupOpen ? QStringLiteral("1") : QStringLiteral("99"));
         EXPECT_FALSE(s->saveMode()) << "clearing keeps the mode";
     }
     const QStringList log = dir.logMessages();
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-        [](const QString& l) { return l.startsWith(QStringLiteral("[TFm_StampShop.UseStamp] err : ")); }))
-        << "the unreadable reply is logged";
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("[TFm_StampShop.UseStamp] err : "));
+    })) << "the unreadable reply is logged";
 
     // With the option on, an accepted save clears too and the screen stays.
     LoginInfo().OP_PopupOpen = true;
@@ -409,30 +412,43 @@ TEST_F(StampShopTest, SettingsDialogOutcomes)
     auto s = open();
     QSignalSpy logout(s.get(), &TCounterView::OnLogout);
     QSignalSpy useTablet(s.get(), &TCounterView::OnUseTablet);
+    // Answers the dialog once it is up: `act` on it.
+    const auto whenDialogUp = [&](const std::function<void(TFm_Setting&)>& act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<TFm_Setting*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            act(*dialog);
+        });
+    };
 
-    click(s->btn_setting);
-    EXPECT_TRUE(dir.logMessages().contains(
-        QStringLiteral("[TFm_StampShop.btn_settingClick] err : no settings dialog in this build")));
-    EXPECT_EQ(logout.count() + useTablet.count(), 0);
-
-    QWidget* owner = nullptr;
-    bool logoutAnswer = false;
-    TFm_CounterShop::setSettingsDialogRunner([&](QWidget* o) {
-        owner = o;
-        LoginInfo().OP_Tablet = true;
-        return logoutAnswer;
-    });
+    // Saved with the tablet box on: is_tablet follows the option even for a
+    // number typed at the counter, and the controller hears OnUseTablet.
     EXPECT_FALSE(s->is_tablet);
+    whenDialogUp([](TFm_Setting& d) {
+        d.cb_tablet->setChecked(true);
+        d.btn_saveClick();
+    });
     click(s->btn_setting);
-    EXPECT_EQ(owner, s.get());
-    EXPECT_TRUE(s->is_tablet) << "follows the tablet option even for a typed number";
+    EXPECT_TRUE(LoginInfo().OP_Tablet);
+    EXPECT_TRUE(s->is_tablet);
     EXPECT_EQ(useTablet.count(), 1);
     EXPECT_TRUE(s->isVisible());
 
-    logoutAnswer = true;
+    // Closed with the tablet off again.
+    whenDialogUp([](TFm_Setting& d) {
+        d.cb_tablet->setChecked(false);
+        d.btn_saveClick();
+    });
+    click(s->btn_setting);
+    EXPECT_FALSE(s->is_tablet);
+    EXPECT_EQ(useTablet.count(), 2);
+
+    // The log-out question confirmed: the screen hides and raises OnLogout.
+    presenter().answer = true;
+    whenDialogUp([](TFm_Setting& d) { d.btn_logoutClick(); });
     click(s->btn_setting);
     EXPECT_EQ(logout.count(), 1);
-    EXPECT_EQ(useTablet.count(), 1);
+    EXPECT_EQ(useTablet.count(), 2);
     EXPECT_FALSE(s->isVisible());
 }
 
@@ -482,8 +498,10 @@ TEST_F(StampShopTest, LogLinesOfASave)
             own << line;
     }
     EXPECT_EQ(own,
-        (QStringList { QStringLiteral("[TFm_StampShop.sex_bgClick]"), QStringLiteral("[TFm_StampShop.sex_listClick]"),
-            QStringLiteral("[TFm_StampShop.btn_confirmClick]"), QStringLiteral("[TFm_StampShop.SaveStamp]") }));
+        (QStringList { QStringLiteral("[TFm_StampShop.sex_bgClick]"),
+            QStringLiteral("[TFm_StampShop.sex_listClick]"),
+            QStringLiteral("[TFm_StampShop.btn_confirmClick]"),
+            QStringLiteral("[TFm_StampShop.SaveStamp]") }));
     EXPECT_TRUE(dir.logMessages().contains(QStringLiteral("[POST_Save]")));
 }
 
