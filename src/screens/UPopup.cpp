@@ -5,6 +5,7 @@
 #include "skin/Skin.h"
 #include "tools/NimboImgButton.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,8 +108,10 @@ QWidget* TFm_Popup::makePanel(int height, const QString& title, int crossX, TNim
     auto* panel = new QFrame(this);
     panel->setGeometry(0, 0, kPanelWidth, height);
     panel->setFrameShape(QFrame::Box);
-    panel->setStyleSheet(
-        QStringLiteral("QFrame { background: white; border: 1px solid %1; }").arg(skin::keyBorder().name()));
+    // Only the panel itself carries the border (its labels are frames too).
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#panel { background: white; border: 1px solid %1; }")
+                             .arg(skin::keyBorder().name()));
     // The band is a picture button so that a press on it drags the window.
     QPixmap band(258, skin::kSmallTitleHeight);
     band.fill(skin::smallTitle());
@@ -218,7 +221,9 @@ bool TFm_Popup::grid_memlogDrawCell(
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->setPen(Qt::red);
     painter->setFont(option.font);
-    painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, index.data().toString());
+    const QString text = QFontMetrics(option.font)
+                             .elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 4);
+    painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter->restore();
     return true;
 }
