@@ -365,7 +365,8 @@ void TFm_CounterShop::FormClear()
     cInfo.age.clear();
     cInfo.level_id.clear();
     option_list->setCurrentRow(-1);
-    hideLists();
+    if (m_clearHidesLists)
+        hideLists();
     focusStartBox();
 }
 
@@ -397,7 +398,7 @@ QLineEdit* TFm_CounterShop::keypadTarget() const
 {
     // The keys never take the focus, so the box that had it keeps it.
     QWidget* focused = focusWidget();
-    if (QLineEdit* amount = amountTarget(); amount && focused == amount)
+    if (QLineEdit* amount = amountTarget(focused))
         return amount;
     if (edit_search && focused == edit_search)
         return edit_search;
@@ -719,6 +720,8 @@ void TFm_CounterShop::btn_exitClick()
     logOperation("btn_exitClick");
     if (Panel_Dual->isVisible())
         return;
+    if (m_hideBeforeTabletCancel)
+        hide();
     sendTabletCancel();
     hide();
     Q_EMIT OnWaitBack();

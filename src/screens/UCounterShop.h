@@ -132,9 +132,9 @@ protected:
     void acceptDigitsOnly(QLineEdit* edit);
 
     // ---- What the derived screen adds ---------------------------------------
-    // The edit box of the amount area that the keypad prefers when it has
-    // the focus (checked before the search and the phone box), or null.
-    virtual QLineEdit* amountTarget() const = 0;
+    // The box of the amount area that has the focus (`focused`), which the
+    // keypad prefers to the search and the phone box; null when none has it.
+    virtual QLineEdit* amountTarget(QWidget* focused) const = 0;
     // Clear key on an amount box.
     virtual void clearAmountBox(QLineEdit* box) = 0;
     // The amount area back to its start (clearing, the clear key on the phone box).
@@ -161,6 +161,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QString m_className;
+    // Clearing also closes the drop-down lists (the point screen keeps them).
+    bool m_clearHidesLists = true;
+    // Exit hides the screen before the tablet hears of the cancellation
+    // (the point screen's order) instead of after.
+    bool m_hideBeforeTabletCancel = false;
 
 private:
     void FormShow();

@@ -53,7 +53,10 @@ TFm_StampShop::TFm_StampShop(QWidget* parent)
     FormCreate();
 }
 
-QLineEdit* TFm_StampShop::amountTarget() const { return edit_stamp; }
+QLineEdit* TFm_StampShop::amountTarget(QWidget* focused) const
+{
+    return focused == edit_stamp ? edit_stamp : nullptr;
+}
 
 void TFm_StampShop::clearAmountBox(QLineEdit* box)
 {

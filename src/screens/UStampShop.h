@@ -28,7 +28,7 @@ public:
     void btn_plusClick();
 
 protected:
-    QLineEdit* amountTarget() const override;
+    QLineEdit* amountTarget(QWidget* focused) const override;
     void clearAmountBox(QLineEdit* box) override;
     void clearAmounts() override;
     bool amountGiven() override;
