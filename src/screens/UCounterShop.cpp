@@ -3,13 +3,13 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
 #include "screens/CounterShop.h"
-#include "screens/CounterTablet.h"
 #include "screens/TextHelpers.h"
 #include "screens/UPopup.h"
 #include "service/MemberInfo.h"
 #include "service/transport.h"
 #include "service/url.h"
 #include "skin/Skin.h"
+#include "tablet/TabletMessages.h"
 #include "tools/NimboImgButton.h"
 #include "tools/USetting.h"
 
@@ -662,7 +662,6 @@ void TFm_CounterShop::btn_confirmClick()
 bool TFm_CounterShop::finishRequest(const char* operation, const QString& reply, bool save, bool dual)
 {
     const counter::Reply r = counter::ReadReply(reply);
-    const CounterTabletSenders& tablet = counterTablet();
     switch (r.kind) {
     case counter::Reply::Accepted:
         if (save && !dual)
@@ -670,18 +669,18 @@ bool TFm_CounterShop::finishRequest(const char* operation, const QString& reply,
         else if (!save)
             MsgBox(counter::kUseDone);
         if (is_tablet) {
-            if (save && tablet.Save_OK)
-                tablet.Save_OK(cInfo.phone, amountDigits());
-            else if (!save && tablet.Use_OK)
-                tablet.Use_OK(cInfo.phone, amountDigits(), QString());
+            if (save)
+                WSS_Save_OK(cInfo.phone, amountDigits());
+            else
+                WSS_Use_OK(cInfo.phone, amountDigits(), QString());
         }
         return true;
     case counter::Reply::Refused:
         if (is_tablet) {
-            if (save && tablet.Save_Cancel)
-                tablet.Save_Cancel(cInfo.phone);
-            else if (!save && tablet.Use_Cancel)
-                tablet.Use_Cancel(cInfo.phone);
+            if (save)
+                WSS_Save_Cancel(cInfo.phone);
+            else
+                WSS_Use_Cancel(cInfo.phone);
         }
         MsgBox(r.msg);
         return false;
@@ -701,11 +700,10 @@ void TFm_CounterShop::sendTabletCancel()
     const QString digits = DigitsOnly(edit_phone->text());
     if (!is_tablet || digits == QStringLiteral("010"))
         return;
-    const CounterTabletSenders& tablet = counterTablet();
-    if (saveMode() && tablet.Save_Cancel)
-        tablet.Save_Cancel(digits);
-    else if (!saveMode() && tablet.Use_Cancel)
-        tablet.Use_Cancel(digits);
+    if (saveMode())
+        WSS_Save_Cancel(digits);
+    else
+        WSS_Use_Cancel(digits);
 }
 
 void TFm_CounterShop::btn_cancelClick()

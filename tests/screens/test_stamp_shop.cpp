@@ -4,9 +4,9 @@
 // settings dialog's outcomes, exit, and the log lines it writes.
 #include "signin/LoginTestHelpers.h"
 
-#include "screens/CounterTablet.h"
 #include "screens/UPopup.h"
 #include "screens/UStampShop.h"
+#include "support/TabletLink.h"
 #include "tools/USetting.h"
 
 #include <QCheckBox>
@@ -51,19 +51,34 @@ protected:
         li.StaffList = { QStringLiteral("김민지"), QStringLiteral("박서준") };
         li.OptionList = { QStringLiteral("매장"), QStringLiteral("포장"), QStringLiteral("직접입력") };
         li.LevelList = { QStringLiteral("11#PUNCH#일반#PUNCH#1"), QStringLiteral("12#PUNCH#VIP#PUNCH#2") };
-        CounterTabletSenders record;
-        record.Save_OK = [this](const QString& p, const QString& n) {
-            tablet << QStringLiteral("Save_OK ") + p + ' ' + n;
-        };
-        record.Save_Cancel = [this](const QString& p) { tablet << QStringLiteral("Save_Cancel ") + p; };
-        record.Use_OK = [this](const QString& p, const QString& n, const QString& name) {
-            tablet << QStringLiteral("Use_OK ") + p + ' ' + n + '|' + name;
-        };
-        record.Use_Cancel = [this](const QString& p) { tablet << QStringLiteral("Use_Cancel ") + p; };
-        installCounterTablet(record);
+        // The tablet channel open, so that the screen's reports reach the service.
+        link = std::make_unique<testsupport::TabletLink>(service(), QStringLiteral("1001"));
+        ASSERT_TRUE(link->open());
     }
 
-    void TearDown() override { installCounterTablet({}); }
+    void TearDown() override { link.reset(); }
+
+    // What the screen sent to the tablet, once `count` messages have arrived.
+    QStringList tablet(int count = 0)
+    {
+        testsupport::waitFor([&] { return link->sent().size() >= count; }, count ? 5000 : 200);
+        return link->sent();
+    }
+    static QString saveOk(const char* phone, const char* count)
+    {
+        return QStringLiteral(R"({"type":"shop_send","phone":"%1","point":"%2","is_save":true})")
+            .arg(QLatin1String(phone), QLatin1String(count));
+    }
+    static QString useOk(const char* phone, const char* count)
+    {
+        return QStringLiteral(R"({"type":"shop_send","phone":"%1","point":"%2","name":"","is_use":true})")
+            .arg(QLatin1String(phone), QLatin1String(count));
+    }
+    static QString cancel(const char* phone, bool save)
+    {
+        return QStringLiteral(R"({"type":"shop_send","phone":"%1","%2":false})")
+            .arg(QLatin1String(phone), save ? QStringLiteral("is_save") : QStringLiteral("is_use"));
+    }
 
     // A screen as the controller shows it for an icon click (or `record`).
     std::unique_ptr<TFm_StampShop> open(const TCustomerInfo& record = iconRecord())
@@ -93,7 +108,7 @@ protected:
         return out;
     }
 
-    QStringList tablet;
+    std::unique_ptr<testsupport::TabletLink> link;
 };
 
 TEST_F(StampShopTest, KeypadFormatsThePhoneAndWritesIntoTheFocusedBox)
@@ -206,7 +221,7 @@ TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
                            R"("level_id":"","staff":"박서준","memo":"포장","price":"0","point":"2"})") });
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(back.count(), 1);
-    EXPECT_TRUE(tablet.isEmpty()) << "a number typed at the counter is not the tablet's";
+    EXPECT_TRUE(tablet().isEmpty()) << "a number typed at the counter is not the tablet's";
 
     // The next showing starts clean, in save mode; the staff choice stays.
     s->show();
@@ -288,10 +303,10 @@ TEST_F(StampShopTest, TabletRecordsFillTheScreenLookTheMemberUpAndAreAnswered)
     EXPECT_EQ(s->level_label->text(), QStringLiteral("회원등급"));
     EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
     click(s->btn_confirm_dual);
-    EXPECT_EQ(tablet, QStringList { QStringLiteral("Save_OK 01098765678 1") });
+    EXPECT_EQ(tablet(1), QStringList { saveOk("01098765678", "1") });
 
     // Use mode and a count from the tablet; the member's level then sets the count.
-    tablet.clear();
+    service().reset();
     record.phone = QStringLiteral("01012345678"); // VIP: 2 stamps per save
     record.count = QStringLiteral("5");
     record.saveType = false;
@@ -304,20 +319,28 @@ TEST_F(StampShopTest, TabletRecordsFillTheScreenLookTheMemberUpAndAreAnswered)
     EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("2"));
     EXPECT_EQ(s->cInfo.level_id, QStringLiteral("12"));
     click(s->btn_cancel_dual);
-    EXPECT_EQ(tablet, QStringList { QStringLiteral("Use_Cancel 01012345678") });
+    EXPECT_EQ(tablet(1), QStringList { cancel("01012345678", false) });
     EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
     // CLEAR on an empty number reports nothing.
     click(s->btn_cancel_dual);
-    EXPECT_EQ(tablet.size(), 1);
+    EXPECT_EQ(tablet().size(), 1);
 
     // A refused use is reported before its message; an accepted one after.
+    const int logStart = int(dir.logMessages().size());
     keys(*s, QStringLiteral("12345678"));
     s->edit_stamp->setText(QStringLiteral("99"));
     click(s->btn_confirm_dual);
-    EXPECT_EQ(tablet.last(), QStringLiteral("Use_Cancel 01012345678"));
     s->edit_stamp->setText(QStringLiteral("3"));
     click(s->btn_confirm_dual);
-    EXPECT_EQ(tablet.last(), QStringLiteral("Use_OK 01012345678 3|"));
+    EXPECT_EQ(tablet(3).mid(1), (QStringList { cancel("01012345678", false), useOk("01012345678", "3") }));
+    QStringList order;
+    for (const QString& line : dir.logMessages().mid(logStart)) {
+        if (line.startsWith(QStringLiteral("[scMsg]")) || line.startsWith(QStringLiteral("[MsgBox]")))
+            order << line.section(QLatin1Char(' '), 0, 1);
+    }
+    EXPECT_EQ(order,
+        (QStringList { QStringLiteral("[scMsg] WSS_Use_Cancel"), QStringLiteral("[MsgBox] 차감할"),
+            QStringLiteral("[MsgBox] 차감"), QStringLiteral("[scMsg] WSS_Use_OK") }));
 
     // An icon click unbinds the tablet.
     s->show();
@@ -461,7 +484,7 @@ TEST_F(StampShopTest, ExitAndCloseRequestHideTheScreenAndKeepTheInput)
     click(s->btn_exit);
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(back.count(), 1);
-    EXPECT_EQ(tablet, QStringList { QStringLiteral("Save_Cancel 01055551234") });
+    EXPECT_EQ(tablet(1), QStringList { cancel("01055551234", true) });
     EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-5555-1234"));
 
     s->show();
