@@ -486,6 +486,8 @@ TEST_F(StampShopTest, ExitAndCloseRequestHideTheScreenAndKeepTheInput)
     EXPECT_EQ(back.count(), 1);
     EXPECT_EQ(tablet(1), QStringList { cancel("01055551234", true) });
     EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-5555-1234"));
+    // The lookup still reports to the hidden screen (and ends before the test does).
+    EXPECT_TRUE(testsupport::waitFor([&] { return s->level_label->text() == QStringLiteral("일반 : 1개"); }));
 
     s->show();
     EXPECT_FALSE(s->close()) << "the system close never closes it";
