@@ -244,28 +244,37 @@ TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
 
 TEST_F(StampShopTest, RefusalsAndFailuresKeepTheInputOrClearWithThePopupOption)
 {
+    const char* const refusedSave = "이미 적립된 번호입니다.";
     struct Case {
         const char* name;
-        const char* fault; // fault kind on /shop_card/stamp_use, or none
+        bool save;
+        const char* fault; // fault kind on the request's path, or none
         const char* message;
         bool popupOpen;
     } cases[] = {
-        { "refused", nullptr, "차감할 스탬프가 부족합니다. (보유 스탬프: 12개)", false },
-        { "no reply", "empty", "오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.", false },
-        { "unreadable", "malformed", "오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.", false },
-        { "refused, pop-up open", nullptr, "차감할 스탬프가 부족합니다. (보유 스탬프: 12개)", true },
+        { "use refused", false, nullptr, "차감할 스탬프가 부족합니다. (보유 스탬프: 12개)", false },
+        { "no reply", false, "empty", "오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.", false },
+        { "unreadable", false, "malformed", "오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.",
+            false },
+        { "use refused, pop-up open", false, nullptr, "차감할 스탬프가 부족합니다. (보유 스탬프: 12개)",
+            true },
+        { "save refused", true, "status", refusedSave, false },
+        { "save refused, pop-up open", true, "status", refusedSave, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service().reset();
         LoginInfo().OP_PopupOpen = c.popupOpen;
+        const QString path = c.save ? QStringLiteral("/api/save") : QStringLiteral("/shop_card/stamp_use");
         if (c.fault)
-            service().fault(QStringLiteral("/shop_card/stamp_use"), QString::fromUtf8(c.fault));
+            service().fault(path, QString::fromUtf8(c.fault), 1, 200,
+                QStringLiteral(R"({"result":false,"msg":"%1"})").arg(QString::fromUtf8(refusedSave)));
         auto s = open();
         QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
         keys(*s, QStringLiteral("12345678"));
         s->edit_stamp->setText(QStringLiteral("99"));
-        click(s->radio_use);
+        if (!c.save)
+            click(s->radio_use);
         click(s->btn_confirm_dual);
         EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_TRUE(s->isVisible());
@@ -273,7 +282,8 @@ TEST_F(StampShopTest, RefusalsAndFailuresKeepTheInputOrClearWithThePopupOption)
         EXPECT_EQ(
             s->edit_phone->text(), c.popupOpen ? QStringLiteral("010-") : QStringLiteral("010-1234-5678"));
         EXPECT_EQ(s->edit_stamp->text(), c.popupOpen ? QStringLiteral("1") : QStringLiteral("99"));
-        EXPECT_FALSE(s->saveMode()) << "clearing keeps the mode";
+        EXPECT_EQ(s->saveMode(), c.save) << "clearing keeps the mode";
+        EXPECT_EQ(bodiesTo(path).size(), 1);
     }
     const QStringList log = dir.logMessages();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) {
