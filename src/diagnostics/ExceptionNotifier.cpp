@@ -187,7 +187,8 @@ QString ExceptionReportText(const QString& shopId, const TExceptionInfo& e)
     QString text = QStringLiteral("ShopId : ") + shopId + eol;
     text += ExceptionHeadline(e) + eol;
     const TSourceLocation at = LookupSourceLocation(e.address);
-    text += QStringLiteral("Exception occured at $%1 (%2)").arg(hexAddress(e.address), locationText(at)) + eol;
+    text
+        += QStringLiteral("Exception occured at $%1 (%2)").arg(hexAddress(e.address), locationText(at)) + eol;
     std::size_t kept = 0;
     for (const quintptr frame : e.frames) {
         if (kept == kReportedFrames)

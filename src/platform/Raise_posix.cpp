@@ -148,7 +148,7 @@ int collectModule(dl_phdr_info* info, size_t, void*)
     m.end = high;
     // The program itself comes first, without a name.
     const QString path = info->dlpi_name && *info->dlpi_name ? QFile::decodeName(info->dlpi_name)
-                                                              : QCoreApplication::applicationFilePath();
+                                                             : QCoreApplication::applicationFilePath();
     const QByteArray name = QFileInfo(path).fileName().toUtf8();
     const size_t n = std::min(size_t(name.size()), sizeof(m.name) - 1);
     std::memcpy(m.name, name.constData(), n);
@@ -250,8 +250,10 @@ void onFault(int sig, siginfo_t* info, void* context)
     headline.add("Exception ");
     headline.add(signalName(sig));
     headline.add(": ");
-    headline.add(faultText(sig, info->si_code));
-    if (sig == SIGSEGV || sig == SIGBUS) {
+    // A signal sent by a process (kill) carries no fault address.
+    const bool sent = info->si_code <= 0;
+    headline.add(sent ? "Sent by another process" : faultText(sig, info->si_code));
+    if (!sent && (sig == SIGSEGV || sig == SIGBUS)) {
         headline.add(" at address $");
         headline.addNumber(uintptr_t(info->si_addr), 8, 16);
     }
@@ -362,7 +364,7 @@ void installFaultHandler(const QString& logFolder, const QString& pendingFile)
     ss.ss_sp = altStack;
     ss.ss_size = sizeof(altStack);
     sigaltstack(&ss, nullptr);
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_sigaction = onFault;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);

@@ -56,9 +56,11 @@ LONG CALLBACK onRaise(EXCEPTION_POINTERS* pointers)
     platform::RaisedException raised;
     raised.address = quintptr(record->ExceptionAddress);
     if (info && info->catchableTypes) {
-        const auto* list = reinterpret_cast<const CatchableTypeList*>(base + std::uintptr_t(info->catchableTypes));
+        const auto* list
+            = reinterpret_cast<const CatchableTypeList*>(base + std::uintptr_t(info->catchableTypes));
         for (std::int32_t i = 0; i < list->count; ++i) {
-            const auto* entry = reinterpret_cast<const CatchableTypeRecord*>(base + std::uintptr_t(list->types[i]));
+            const auto* entry
+                = reinterpret_cast<const CatchableTypeRecord*>(base + std::uintptr_t(list->types[i]));
             // The type descriptor is the type's std::type_info object.
             const auto* type = reinterpret_cast<const std::type_info*>(base + std::uintptr_t(entry->type));
             if (i == 0)
@@ -96,8 +98,8 @@ const char* faultName(DWORD code)
 
 void appendFile(const std::wstring& path, const std::string& text, bool truncate)
 {
-    HANDLE h = CreateFileW(path.c_str(), truncate ? GENERIC_WRITE : FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-        truncate ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), truncate ? GENERIC_WRITE : FILE_APPEND_DATA, FILE_SHARE_READ,
+        nullptr, truncate ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -152,7 +154,8 @@ QString moduleNameOf(quintptr address)
 {
     HMODULE module = nullptr;
     if (!address
-        || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        || !GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
             reinterpret_cast<LPCWSTR>(address), &module))
         return QString();
     wchar_t path[MAX_PATH];

@@ -119,7 +119,8 @@ TFm_Notice::TFm_Notice(QWidget* parent)
     lb_close->setGeometry(224, 298, 101, 35);
     lb_close->setAlignment(Qt::AlignCenter);
     lb_close->setFont(skin::captionFont(16));
-    lb_close->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; }").arg(skin::coral().name()));
+    lb_close->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: %1; }").arg(skin::coral().name()));
     lb_close->setCursor(Qt::PointingHandCursor);
     lb_close->installEventFilter(this);
 

@@ -103,8 +103,7 @@ TEST_F(Exceptions, CaughtExceptionIsReportedOnceWithTypeNameHeadlineAndSourceLin
     EXPECT_TRUE(m.captured(1).contains(QStringLiteral("throwAndCatch"))) << l[2].toStdString();
     EXPECT_EQ(m.captured(2).toInt(), kThrowLine);
     // The caller, this test, is among the frame lines.
-    EXPECT_TRUE(text.contains(QStringLiteral("Exceptions_CaughtExceptionIsReported")))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exceptions_CaughtExceptionIsReported"))) << text.toStdString();
 }
 
 TEST_F(Exceptions, ShopIdLineAndLibraryThrowWithoutDebugInformation)
@@ -125,7 +124,8 @@ TEST_F(Exceptions, ShopIdLineAndLibraryThrowWithoutDebugInformation)
     EXPECT_EQ(l[0], QStringLiteral("ShopId : 1001"));
     EXPECT_TRUE(l[1].startsWith(QStringLiteral("Exception std::out_of_range: vector::_M_range_check")));
     EXPECT_TRUE(QRegularExpression(
-        QString::fromUtf8(R"re(^Exception occured at \$[0-9A-F]{8,} \(Module "", Procedure "", Unit "", Line 0\)$)re"))
+        QString::fromUtf8(
+            R"re(^Exception occured at \$[0-9A-F]{8,} \(Module "", Procedure "", Unit "", Line 0\)$)re"))
                     .match(l[2])
                     .hasMatch())
         << l[2].toStdString();
@@ -210,7 +210,8 @@ TEST_F(Exceptions, EscapingAClickHandlerIsConsumedAndTheProgramGoesOn)
     EXPECT_TRUE(testsupport::presenter().messages().isEmpty());
     const auto got = errReports();
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_TRUE(fieldOf(got[0], "msg").contains(QStringLiteral("Exception std::runtime_error: click handler failed")));
+    EXPECT_TRUE(fieldOf(got[0], "msg")
+                    .contains(QStringLiteral("Exception std::runtime_error: click handler failed")));
     fake.reset();
 
     // Without the controller, the application still consumes it.
@@ -252,7 +253,8 @@ TEST_F(Faults, ForcedFaultInAChildLeavesOnePendingReportSentOnceAtTheNextStart)
         const char* headline;
     };
     const Case cases[] = {
-        { accessViolation, SIGSEGV, "Exception SIGSEGV: Access violation at address $00000000 (OS Exception)" },
+        { accessViolation, SIGSEGV,
+            "Exception SIGSEGV: Access violation at address $00000000 (OS Exception)" },
         { divideByZero, SIGFPE, "Exception SIGFPE: Division by zero (OS Exception)" },
     };
     for (const Case& c : cases) {
@@ -281,8 +283,9 @@ TEST_F(Faults, ForcedFaultInAChildLeavesOnePendingReportSentOnceAtTheNextStart)
         ASSERT_GE(l.size(), 3);
         EXPECT_EQ(l[0], QStringLiteral("ShopId : 1001"));
         EXPECT_EQ(l[1], QLatin1String(c.headline));
-        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(
-            R"re(^Exception occured at \$[0-9A-F]{8,} \(Module "test_exceptions", Procedure "", Unit "", Line 0\)$)re"))
+        EXPECT_TRUE(QRegularExpression(
+            QString::fromUtf8(
+                R"re(^Exception occured at \$[0-9A-F]{8,} \(Module "test_exceptions", Procedure "", Unit "", Line 0\)$)re"))
                         .match(l[2])
                         .hasMatch())
             << l[2].toStdString();

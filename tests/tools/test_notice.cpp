@@ -229,11 +229,12 @@ TEST_F(Notices, ResourcesAndLinksNamedByTheHtmlAreNeverLoaded)
     QImage(4, 4, QImage::Format_RGB32).save(local);
     FileWatch watch(local);
     const QString remote = svc().serviceUrl();
-    const QString html = QStringLiteral("<p><font color=\"#FF5C5C\" size=\"5\">점검</font> 안내</p>"
-                                        "<img src=\"%1/notice-image.png\"><img src=\"file://%2\"><img src=\"%2\">"
-                                        "<p><a href=\"%1/notice-link\">자세히</a></p>"
-                                        "<link rel=\"stylesheet\" href=\"%1/notice.css\">")
-                             .arg(remote, local);
+    const QString html
+        = QStringLiteral("<p><font color=\"#FF5C5C\" size=\"5\">점검</font> 안내</p>"
+                         "<img src=\"%1/notice-image.png\"><img src=\"file://%2\"><img src=\"%2\">"
+                         "<p><a href=\"%1/notice-link\">자세히</a></p>"
+                         "<link rel=\"stylesheet\" href=\"%1/notice.css\">")
+              .arg(remote, local);
     publish(12, html);
     start();
     signIn();
