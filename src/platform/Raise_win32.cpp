@@ -8,15 +8,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cwchar>
 #include <string>
 #include <windows.h>
 
 namespace {
 
 std::atomic<platform::RaiseObserver> g_observer { nullptr };
-PVOID g_vectoredHandler = nullptr;
 
 #if defined(_MSC_VER)
+PVOID g_vectoredHandler = nullptr;
+
 // The compiler's description of a thrown object (offsets relative to the
 // image base on 64-bit systems, plain addresses on 32-bit ones).
 constexpr DWORD kCppException = 0xE06D7363;
@@ -116,7 +119,8 @@ LONG WINAPI onFault(EXCEPTION_POINTERS* pointers)
     const std::string name = faultName(record->ExceptionCode);
     const std::string className = name.substr(0, name.find(':'));
     char address[32];
-    wsprintfA(address, "%08IX", reinterpret_cast<std::uintptr_t>(record->ExceptionAddress));
+    std::snprintf(address, sizeof(address), "%08llX",
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress)));
     const QString module = platform::moduleNameOf(quintptr(record->ExceptionAddress));
     const std::string headline = "Exception " + name + " (OS Exception)";
     const std::string where = std::string("Exception occured at $") + address + " (Module \""
@@ -124,10 +128,10 @@ LONG WINAPI onFault(EXCEPTION_POINTERS* pointers)
     SYSTEMTIME t;
     GetLocalTime(&t);
     char stamp[64];
-    wsprintfA(stamp, "[%04d-%02d-%02d %02d:%02d:%02d] >> ", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-        t.wSecond);
-    wchar_t day[16];
-    wsprintfW(day, L"%04d%02d%02d.log", t.wYear, t.wMonth, t.wDay);
+    std::snprintf(stamp, sizeof(stamp), "[%04d-%02d-%02d %02d:%02d:%02d] >> ", int(t.wYear), int(t.wMonth),
+        int(t.wDay), int(t.wHour), int(t.wMinute), int(t.wSecond));
+    wchar_t day[32];
+    std::swprintf(day, 32, L"%04d%02d%02d.log", int(t.wYear), int(t.wMonth), int(t.wDay));
     if (!g_logFolder.empty())
         appendFile(g_logFolder + day,
             std::string(stamp) + "[TFm_Fake.LogException] " + headline + " / " + where + "\r\n", false);
