@@ -378,6 +378,22 @@ HttpReply DemoServer::control(const HttpRequest& request)
         ok["count"] = body["count"];
         return jsonReply(200, ok);
     }
+    if (path == QStringLiteral("/control/notice")) {
+        const auto textOrAbsent
+            = [&body](const char* name) { return !body.contains(name) || body[name].is_string(); };
+        if (!body.contains("no") || !body["no"].is_number_integer()
+            || (body.contains("type") && !body["type"].is_number_integer()) || !textOrAbsent("title")
+            || !textOrAbsent("content") || !textOrAbsent("createdAt"))
+            return jsonReply(
+                400, fail(QStringLiteral("need an integer \"no\"; \"type\" an integer, the others texts")));
+        json notice = { { "no", body["no"].get<int>() }, { "type", body.value("type", 9) },
+            { "title", body.value("title", std::string()) },
+            { "content", body.value("content", std::string()) },
+            { "createdAt", body.value("createdAt", std::string("2024-12-12T10:00:00+09:00")) } };
+        m_state.publishNotice(notice);
+        persist();
+        return jsonReply(200, ok);
+    }
     if (path == QStringLiteral("/control/token")) {
         const QString shopId = textOf(body, "shop_id");
         if (shopId.isEmpty() || !body.contains("exp") || !body["exp"].is_number_integer())

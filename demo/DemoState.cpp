@@ -662,6 +662,21 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
     return { { "edges", edges } };
 }
 
+void DemoState::publishNotice(const json& notice)
+{
+    json& notices = m_doc["notices"];
+    if (!notices.is_array())
+        notices = json::array();
+    const int no = notice.value("no", 0);
+    for (auto& existing : notices) {
+        if (existing.value("no", 0) == no) {
+            existing = notice;
+            return;
+        }
+    }
+    notices.push_back(notice);
+}
+
 json DemoState::noticeList(int type, int first) const
 {
     json notices = json::array();

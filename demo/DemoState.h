@@ -47,6 +47,9 @@ public:
     json shopMe(const QString& shopId) const;
     json shopMemberList(const QString& shopId, const QString& phoneEnd) const;
     json noticeList(int type, int first) const;
+    // Publishes a notice ({"no","type","title","content","createdAt"}),
+    // replacing the one with the same "no".
+    void publishNotice(const json& notice);
 
     const json& document() const { return m_doc; }
 

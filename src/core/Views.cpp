@@ -3,6 +3,7 @@
 #include "core/UWait.h"
 #include "screens/UStampShop.h"
 #include "signin/ULogin.h"
+#include "tools/UNotice.h"
 
 TWaitView* TDefaultViewFactory::createWait() { return new TFm_Wait(); }
 
@@ -10,11 +11,11 @@ TLoginView* TDefaultViewFactory::createLogin() { return new TFm_Login(); }
 
 TCounterView* TDefaultViewFactory::createStampShop() { return new TFm_StampShop(); }
 
-// The point screen, the benefit-use screen and the notice are not part of
-// this build yet; the controller keeps the current view without them.
+// The point screen and the benefit-use screen are not part of this build
+// yet; the controller keeps the current view without them.
 
 TCounterView* TDefaultViewFactory::createPointShop() { return nullptr; }
 
 TBenefitView* TDefaultViewFactory::createBenefitUse() { return nullptr; }
 
-TNoticeView* TDefaultViewFactory::createNotice() { return nullptr; }
+TNoticeView* TDefaultViewFactory::createNotice() { return new TFm_Notice(); }

@@ -303,6 +303,29 @@ TEST_F(DemoServiceTest, MemberSearchNoticesAndGraphQlErrors)
     EXPECT_TRUE(parse(notJson.body).contains("errors"));
 }
 
+TEST_F(DemoServiceTest, PublishedNoticesReplaceByNumberAndBadBodiesAreRefused)
+{
+    const auto newest = [this] {
+        return gql(stampToken, "{noticeList(type:9,first:1){edges{node{no content}}}}")["data"]["noticeList"]
+                                                                                       ["edges"][0]["node"];
+    };
+    EXPECT_EQ(
+        service.control(kPost, QStringLiteral("/control/notice"), { { "no", 12 }, { "content", "<b>a</b>" } })
+            .value("result", false),
+        true);
+    EXPECT_EQ(newest(), json({ { "no", 12 }, { "content", "<b>a</b>" } }));
+    service.control(kPost, QStringLiteral("/control/notice"), { { "no", 12 }, { "content", "b" } });
+    service.control(kPost, QStringLiteral("/control/notice"), { { "no", 40 }, { "type", 1 } });
+    EXPECT_EQ(newest(), json({ { "no", 12 }, { "content", "b" } }));
+    for (const json& bad : { json::object(), json({ { "no", "12" } }),
+             json({ { "no", 12 }, { "type", "9" } }), json({ { "no", 12 }, { "content", 5 } }) }) {
+        SCOPED_TRACE(bad.dump());
+        const HttpResult r
+            = testsupport::httpCall(kPost, service.logUrl() + QStringLiteral("/control/notice"), bad.dump());
+        EXPECT_EQ(r.status, 400);
+    }
+}
+
 TEST_F(DemoServiceTest, SavesAndUsesChangeBalancesHistoriesAndTheSaveLog)
 {
     const QString stamp = QStringLiteral("1001");
