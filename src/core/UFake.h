@@ -4,12 +4,14 @@
 // view comes next when a view raises one of its events.
 #include "core/Views.h"
 #include "core/define.h"
+#include "diagnostics/ExceptionNotifier.h"
 #include "tablet/ScWSClient.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,9 +19,9 @@
 class QTimer;
 class TSocketConnectThread;
 
-// The work of parts that plug into the controller: the exception hooks and
-// the notice poll. An empty hook does nothing. The tablet hooks replace the
-// controller's own tablet connection work when set (tests of other paths).
+// The work of parts that plug into the controller: the exception hooks, the
+// tablet connection and the notice poll. Each hook, when given, replaces the
+// controller's own work (tests of other paths use them).
 struct TFakeHooks {
     // Installs the exception hooks (first step of the start-up).
     std::function<void()> Initialize;
@@ -116,6 +118,13 @@ public:
     void UseTablet_Setting();
     void Timer_autotopTimer();
 
+    // The exception notifier (registered by Initialize): reports an exception
+    // when it is thrown, on the thread that throws it.
+    void LogException(const TExceptionInfo& e);
+    // An exception that escaped an event handler: consumed, nothing shown
+    // (it was reported when it was thrown).
+    void FExceptionEvent(QObject* sender, std::exception_ptr error);
+
     // Enables a timer unless it runs already (an enabled timer keeps its
     // interval running).
     static void enableTimer(QTimer* timer);
@@ -143,4 +152,5 @@ private:
     // Workers whose thread may still run (the current one and abandoned ones).
     QList<std::shared_ptr<TSocketConnectThread>> m_socketWorkers;
     bool m_closed = false;
+    int m_notifierId = 0;
 };

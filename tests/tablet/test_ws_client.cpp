@@ -9,10 +9,10 @@
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QSemaphore>
-#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ private:
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
             while (QTcpSocket* socket = server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { answerHandshake(socket); });
+                QObject::connect(
+                    socket, &QTcpSocket::readyRead, socket, [socket] { answerHandshake(socket); });
         });
         QEventLoop loop;
         m_loop = &loop;
@@ -85,7 +86,10 @@ private:
 
 class WsClient : public testsupport::DemoBackedTest {
 protected:
-    QString demoUrl() { return URL_WSS().replace(QStringLiteral("%s"), service().tokenFor(QStringLiteral("1001"))); }
+    QString demoUrl()
+    {
+        return URL_WSS().replace(QStringLiteral("%s"), service().tokenFor(QStringLiteral("1001")));
+    }
 };
 
 } // namespace
