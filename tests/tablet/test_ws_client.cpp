@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "service/url.h"
 #include "support/DemoBackedTest.h"
+#include "support/TabletLink.h"
 #include "tablet/ScWSClient.h"
 #include "tablet/Udm.h"
 
@@ -143,4 +144,24 @@ TEST_F(WsClient, TheHeartBeatDropsAConnectionWhosePingsGoUnanswered)
     QTest::qWait(600);
     EXPECT_EQ(alive->state(), TScWSClient::State::Open);
     EXPECT_EQ(drops, 1);
+}
+
+TEST_F(WsClient, AHandlerMayLetGoOfItsClient)
+{
+    // Logging out from inside a tablet message drops the data module's
+    // client, the last reference, while its own event is being handled.
+    testsupport::TabletLink link(service(), QStringLiteral("1001"));
+    ASSERT_TRUE(link.open());
+    int calls = 0;
+    DM()->ScWSClient->setOnMessage([&](const QByteArray&, TScWSClient::MessageKind) {
+        ++calls;
+        DM()->ScWSClient.reset();
+    });
+    ASSERT_EQ(link.tabletSends(R"({"cmd":"temp_finish","type":"member_send"})"), 1);
+    ASSERT_TRUE(waitFor([&] { return calls == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(DM()->ScWSClient);
+    EXPECT_TRUE(waitFor([&] { return link.tabletSends(R"({"cmd":"x","type":"member_send"})") == 0; }))
+        << "the connection ended with its client";
 }
