@@ -5,6 +5,8 @@
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
 #include "platform/Platform.h"
+#include "service/transport.h"
+#include "service/url.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +53,7 @@ bool restartProgram(const QStringList& arguments)
 TFm_POSFake::TFm_POSFake(TFakeOptions options, std::unique_ptr<TViewFactory> factory, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_factory(factory ? std::move(factory) : std::make_unique<TDefaultViewFactory>())
+    , m_factory(std::move(factory))
 {
     if (!m_options.startProgram)
         m_options.startProgram = restartProgram;
@@ -105,7 +107,8 @@ void TFm_POSFake::FormCreate()
 
     TErrorManager::UseErrorManager();
     TErrorManager::SetAppName(QStringLiteral("PunchlyPos2"));
-    TErrorManager::SetSendURL(appConfig().logUrl + QStringLiteral("/api/log"));
+    TErrorManager::SetSendURL(URL_Log());
+    installReportPost();
     TErrorManager::SetLogPath(logFolder());
 
     if (!m_options.first)

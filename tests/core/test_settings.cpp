@@ -137,7 +137,9 @@ TEST(IniStore, ReadingNeverCreatesAFileAndBadNumbersReadAsZero)
     EXPECT_TRUE(info.Admin);
     EXPECT_FALSE(info.AutoLogin || info.PointShop || info.PointCeil);
     EXPECT_TRUE(info.Token.isEmpty() && info.LoginPhone.isEmpty() && info.ShopId.isEmpty());
-    EXPECT_TRUE(d.autoLogin && d.iconTop); // the dialog's defaults
+    // One default per key: the dialog shows what the start read.
+    EXPECT_EQ(d.autoLogin, info.AutoLogin);
+    EXPECT_TRUE(d.iconTop);
 
     iniWriteStr(kSettingSection, "Notice", QStringLiteral("twelve"));
     EXPECT_EQ(iniReadInt(kSettingSection, "Notice"), 0);

@@ -173,9 +173,13 @@ TEST(SmallHelpers, InArrayRedactionAndVersion)
     EXPECT_FALSE(InArray("x", {}));
 
     const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJpZCI6MTAwMX0.abcdefSECRET");
-    const QString redacted = RedactTokenInUrl("https://h/store/login?token=" + token);
+    const QString redacted = RedactUrlSecrets("https://h/store/login?token=" + token);
     EXPECT_FALSE(redacted.contains(QStringLiteral("eyJhbGciOiJIUzI1NiJ9"))) << redacted.toStdString();
     EXPECT_TRUE(redacted.endsWith(QStringLiteral("SECRET)")));
+    // The SMS code is a credential too; its last characters would be all of it.
+    EXPECT_EQ(RedactUrlSecrets("https://h/v2/jauth/shop/auth?phone=01011112222&auth=1234&is_sub=0"),
+        QStringLiteral("https://h/v2/jauth/shop/auth?phone=01011112222&auth=(len 4)&is_sub=0"));
+    EXPECT_EQ(RedactUrlSecrets("https://h/a?AUTH=98765"), QStringLiteral("https://h/a?AUTH=(len 5)"));
     EXPECT_EQ(RedactSecret(QString()), QString());
     EXPECT_EQ(RedactTokenMembers(
                   QStringLiteral("{\"result\":true,\"Token\" : \"abc\\\"def123456\",\"msg\":\"ok\"}")),

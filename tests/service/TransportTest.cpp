@@ -1,5 +1,6 @@
 // The four transports and QuerySend against the demo service.
 #include "ServiceTestEnv.h"
+#include "diagnostics/Vendrix_Lib.h"
 
 #include "diagnostics/ReportSender.h"
 #include "service/JsonRead.h"
@@ -112,7 +113,9 @@ TEST_F(Transport, ServerErrorGivesEmptyTextErrLineAndOneReportExceptPostNew)
         if (QByteArray(t.name) == "HTTPS_POST")
             EXPECT_TRUE(msg.endsWith(QStringLiteral(", params = ") + kBody)) << msg.toStdString();
         else
-            EXPECT_TRUE(msg.startsWith(QLatin1String(t.reportStart) + url + QStringLiteral(", err = ")))
+            // The sign-in address's SMS code is kept out of the report.
+            EXPECT_TRUE(msg.startsWith(
+                QLatin1String(t.reportStart) + RedactUrlSecrets(url) + QStringLiteral(", err = ")))
                 << msg.toStdString();
         EXPECT_EQ(logStartingWith(QStringLiteral("[SendLog] ")),
             QStringList { QStringLiteral("[SendLog] ") + msg });

@@ -2,6 +2,8 @@
 // (no display needed) and the recording message presenter.
 #include "TestSupport.h"
 
+#include "service/transport.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     testsupport::RecordingPresenter presenter;
     testsupport::installPresenter(&presenter);
+    installReportPost();
     return RUN_ALL_TESTS();
 }
