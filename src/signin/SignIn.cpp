@@ -14,46 +14,46 @@ namespace signin {
 
 namespace {
 
-const QString kNoCardMessage = QStringLiteral("카드를 먼저 생성해주셔야 합니다.");
+    const QString kNoCardMessage = QStringLiteral("카드를 먼저 생성해주셔야 합니다.");
 
-// A rate the counter screens can use: a finite number from 0 to 100.
-bool isRate(double value) { return std::isfinite(value) && value >= 0 && value <= 100; }
+    // A rate the counter screens can use: a finite number from 0 to 100.
+    bool isRate(double value) { return std::isfinite(value) && value >= 0 && value <= 100; }
 
-// A level field: a text or a number as text; anything else (null, an array,
-// an object) is no value and reads as `fallback`.
-QString scalarText(const nlohmann::json& node, std::string_view name, const QString& fallback = {})
-{
-    const nlohmann::json& v = jsonread::member(node, name);
-    return v.is_string() || v.is_number() ? jsonread::asText(v) : fallback;
-}
-
-// A level's percentage as text; "0" when it is no rate.
-QString levelPercent(const nlohmann::json& node)
-{
-    const nlohmann::json& v = jsonread::member(node, "percent");
-    if (v.is_number())
-        return isRate(v.get<double>()) ? jsonread::asText(v) : QStringLiteral("0");
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = jsonread::asText(v).trimmed().toDouble(&ok);
-        return ok && isRate(d) ? jsonread::asText(v) : QStringLiteral("0");
+    // A level field: a text or a number as text; anything else (null, an array,
+    // an object) is no value and reads as `fallback`.
+    QString scalarText(const nlohmann::json& node, std::string_view name, const QString& fallback = {})
+    {
+        const nlohmann::json& v = jsonread::member(node, name);
+        return v.is_string() || v.is_number() ? jsonread::asText(v) : fallback;
     }
-    return QStringLiteral("0");
-}
 
-// The shop's option text holds no options: empty, or a JSON null (which
-// reads as the text "null" and is no object to parse).
-bool isNoText(const QString& text) { return text.isEmpty() || text == QStringLiteral("null"); }
+    // A level's percentage as text; "0" when it is no rate.
+    QString levelPercent(const nlohmann::json& node)
+    {
+        const nlohmann::json& v = jsonread::member(node, "percent");
+        if (v.is_number())
+            return isRate(v.get<double>()) ? jsonread::asText(v) : QStringLiteral("0");
+        if (v.is_string()) {
+            bool ok = false;
+            const double d = jsonread::asText(v).trimmed().toDouble(&ok);
+            return ok && isRate(d) ? jsonread::asText(v) : QStringLiteral("0");
+        }
+        return QStringLiteral("0");
+    }
 
-QStringList texts(const nlohmann::json& list)
-{
-    QStringList out;
-    for (const nlohmann::json& v : list)
-        out << jsonread::asText(v);
-    return out;
-}
+    // The shop's option text holds no options: empty, or a JSON null (which
+    // reads as the text "null" and is no object to parse).
+    bool isNoText(const QString& text) { return text.isEmpty() || text == QStringLiteral("null"); }
 
-Outcome failed(const QString& message, const QString& error = {}) { return { false, message, error }; }
+    QStringList texts(const nlohmann::json& list)
+    {
+        QStringList out;
+        for (const nlohmann::json& v : list)
+            out << jsonread::asText(v);
+        return out;
+    }
+
+    Outcome failed(const QString& message, const QString& error = {}) { return { false, message, error }; }
 
 } // namespace
 
