@@ -202,6 +202,21 @@ TEST(LoginRecord, SignInRoundTripAndClear)
     EXPECT_DOUBLE_EQ(info.Percent, 2.5);
 }
 
+TEST(LoginRecord, AHandEditedRateThatIsNoRateReadsAsZero)
+{
+    TempDataDir dir;
+    TLoginInfo& info = LoginInfo();
+    for (const char* percent : { "nan", "inf", "-inf", "-50", "1e308", "100.01" }) {
+        dir.writeFile("setting.ini", QByteArray("[PunchlyPos2]\r\nPercent=") + percent + "\r\n");
+        info.Percent = 7;
+        ASSERT_TRUE(ReadStoredSignIn(info, nullptr));
+        EXPECT_EQ(info.Percent, 0) << percent;
+    }
+    dir.writeFile("setting.ini", "[PunchlyPos2]\r\nPercent=100\r\n");
+    ASSERT_TRUE(ReadStoredSignIn(info, nullptr));
+    EXPECT_EQ(info.Percent, 100);
+}
+
 TEST(CommandLine, FirstArgumentAndServiceOptions)
 {
     const CommandLine a

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+using testsupport::sendMouse;
 using testsupport::TempDataDir;
 
 namespace {
@@ -26,17 +27,10 @@ void savePlace(const QString& top, const QString& left)
     f.write(QStringLiteral("[TFm_Wait]\r\nTop=%1\r\nLeft=%2\r\n").arg(top, left).toUtf8());
 }
 
-void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 void click(QWidget* w)
 {
-    mouse(w, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
-    mouse(w, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    sendMouse(w, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
 }
 
 TEST(WaitIcon, RestoresTheSavedPlaceByTheRules)
@@ -96,9 +90,9 @@ TEST(WaitIcon, DraggedPlaceSurvivesARestart)
         // Positions are local to the bar, which moves with the pointer.
         const QPoint grab = start + QPoint(10, 10);
         auto local = [&](QPoint global) { return global - icon.pos(); };
-        mouse(icon.Image1, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
-        mouse(icon.Image1, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
-        mouse(icon.Image1, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
+        sendMouse(icon.Image1, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
+        sendMouse(icon.Image1, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
+        sendMouse(icon.Image1, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
         dropped = icon.pos();
         EXPECT_EQ(dropped, start + QPoint(60, 40));
     }
@@ -118,8 +112,8 @@ TEST(WaitIcon, PictureClickHidesThenRaisesOnWaitClick)
     EXPECT_EQ(visibleAtEvent, QList<bool> { false });
     // The second press of a double click counts once more.
     icon.show();
-    mouse(icon.img_bg, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton);
-    mouse(icon.img_bg, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    sendMouse(icon.img_bg, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton);
+    sendMouse(icon.img_bg, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
     EXPECT_EQ(visibleAtEvent.size(), 2);
 }
 

@@ -37,8 +37,10 @@ TEST(ShopInfo, StampShopsAndShopsWithoutLevelsOrOptions)
         QStringList options;
         QStringList staff;
     } cases[] = {
-        { "options null", R"({"lastCard":{},"isPoint":"A_0","levels":null,"option":null})", { "직접입력" }, {} },
-        { "options empty text", R"({"lastCard":{},"isPoint":"","levels":null,"option":""})", { "직접입력" }, {} },
+        { "options null", R"({"lastCard":{},"isPoint":"A_0","levels":null,"option":null})", { "직접입력" },
+            {} },
+        { "options empty text", R"({"lastCard":{},"isPoint":"","levels":null,"option":""})", { "직접입력" },
+            {} },
         { "option lists null", R"({"lastCard":{},"isPoint":"A_0",
               "option":"{\"detail_option\":null,\"detail_staff\":null}"})",
             { "직접입력" }, {} },
@@ -69,11 +71,13 @@ TEST(ShopInfo, WithoutACardNothingElseIsRead)
 TEST(ShopInfo, NumbersOutOfTheirRangeReadAsTheDefault)
 {
     for (const char* percent : { "-50", "1e308", "100.5", "-0.01" }) {
-        const std::string json = std::string(R"({"lastCard":{},"isPoint":"A_1","card":{"option":"{\"percent\":)")
-            + percent + R"(,\"ceil\":false}"},"option":""})";
+        const std::string json
+            = std::string(R"({"lastCard":{},"isPoint":"A_1","card":{"option":"{\"percent\":)") + percent
+            + R"(,\"ceil\":false}"},"option":""})";
         EXPECT_DOUBLE_EQ(ReadShopInfo(nlohmann::json::parse(json)).percent, 0) << percent;
     }
-    const ShopInfo edges = read(R"({"lastCard":{},"isPoint":"A_1","card":{"option":"{\"percent\":100,\"ceil\":false}"},
+    const ShopInfo edges
+        = read(R"({"lastCard":{},"isPoint":"A_1","card":{"option":"{\"percent\":100,\"ceil\":false}"},
         "levels":{"edges":[{"node":{"pk":null,"name":[1,2],"percent":null}},
                            {"node":{"pk":"9","name":"골드","percent":-5}},
                            {"node":{"pk":"10","name":{"a":1},"percent":"250"}}]},"option":null})");
@@ -83,11 +87,12 @@ TEST(ShopInfo, NumbersOutOfTheirRangeReadAsTheDefault)
 
 TEST(ShopInfo, MissingMembersAreAnUnreadableReply)
 {
-    for (const char* json : {
-             R"({"lastCard":{},"option":null})", // no isPoint
-             R"({"lastCard":{},"isPoint":"A_1","option":null})", // point shop without card
-             R"({"lastCard":{},"isPoint":"A_0","levels":{"edges":[{"node":{"pk":"1","name":"a"}}]},"option":null})",
-             R"({"lastCard":{},"isPoint":"A_0","option":"not json"})",
-         })
+    for (const char* json :
+        {
+            R"({"lastCard":{},"option":null})", // no isPoint
+            R"({"lastCard":{},"isPoint":"A_1","option":null})", // point shop without card
+            R"({"lastCard":{},"isPoint":"A_0","levels":{"edges":[{"node":{"pk":"1","name":"a"}}]},"option":null})",
+            R"({"lastCard":{},"isPoint":"A_0","option":"not json"})",
+        })
         EXPECT_THROW(read(json), jsonread::Error) << json;
 }

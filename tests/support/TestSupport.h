@@ -3,10 +3,14 @@
 #include "diagnostics/ErrorManager.h"
 
 #include <QDateTime>
+#include <QEvent>
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <mutex>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -67,6 +71,11 @@ public:
 private:
     std::shared_ptr<QDateTime> m_at;
 };
+
+// Sends a mouse event to `w` at `pos` (local to w) with `held` buttons down;
+// a press or release is of the left button. Drags need it: QTest's mouse
+// moves carry no held button.
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
