@@ -2,10 +2,10 @@
 #include "core/AppConfig.h"
 #include "core/DefaultViewFactory.h"
 #include "core/UFake.h"
-#include "core/Udm.h"
 #include "diagnostics/WidgetMessagePresenter.h"
 #include "platform/Platform.h"
 #include "skin/Skin.h"
+#include "tablet/Udm.h"
 
 #include <QApplication>
 #include <QDir>
