@@ -2,6 +2,8 @@
 #include "core/AppConfig.h"
 #include "core/DefaultViewFactory.h"
 #include "core/UFake.h"
+#include "diagnostics/ExceptionNotifier.h"
+#include "diagnostics/PunchlyApplication.h"
 #include "diagnostics/WidgetMessagePresenter.h"
 #include "platform/Platform.h"
 #include "skin/Skin.h"
@@ -14,7 +16,10 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Every exception thrown from here on is seen when it is thrown; the
+    // controller registers the notifier that reports it.
+    exceptiontracking::Start();
+    TPunchlyApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const CommandLine cl = parseCommandLine(arguments);
     installAppConfig(cl.config);
@@ -66,5 +71,6 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setMessagePresenter(nullptr);
     platform::releaseSingleInstance();
+    exceptiontracking::Stop();
     return status;
 }

@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-using testsupport::sendMouse;
+using testsupport::mouse;
 using testsupport::TempDataDir;
 
 namespace {
@@ -29,8 +29,8 @@ void savePlace(const QString& top, const QString& left)
 
 void click(QWidget* w)
 {
-    sendMouse(w, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    mouse(w, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
 }
 
 TEST(WaitIcon, RestoresTheSavedPlaceByTheRules)
@@ -90,9 +90,9 @@ TEST(WaitIcon, DraggedPlaceSurvivesARestart)
         // Positions are local to the bar, which moves with the pointer.
         const QPoint grab = start + QPoint(10, 10);
         auto local = [&](QPoint global) { return global - icon.pos(); };
-        sendMouse(icon.Image1, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
-        sendMouse(icon.Image1, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
-        sendMouse(icon.Image1, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
+        mouse(icon.Image1, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
+        mouse(icon.Image1, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
+        mouse(icon.Image1, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
         dropped = icon.pos();
         EXPECT_EQ(dropped, start + QPoint(60, 40));
     }
@@ -112,8 +112,8 @@ TEST(WaitIcon, PictureClickHidesThenRaisesOnWaitClick)
     EXPECT_EQ(visibleAtEvent, QList<bool> { false });
     // The second press of a double click counts once more.
     icon.show();
-    sendMouse(icon.img_bg, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton);
-    sendMouse(icon.img_bg, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    mouse(icon.img_bg, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton);
+    mouse(icon.img_bg, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
     EXPECT_EQ(visibleAtEvent.size(), 2);
 }
 

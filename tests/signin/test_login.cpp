@@ -180,14 +180,13 @@ TEST_F(LoginScreen, DraggedByHandWhereTheSystemHasNoMoveLoopAndTheHandOverBothAc
         const QPoint start = form->pos();
         const QPoint grab = handle->mapToGlobal(QPoint(20, 10));
         auto local = [&](QPoint global) { return handle->mapFromGlobal(global); };
-        testsupport::sendMouse(handle, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
-        testsupport::sendMouse(handle, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
+        testsupport::mouse(handle, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
+        testsupport::mouse(handle, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
         EXPECT_EQ(form->pos(), start + QPoint(30, 20));
-        testsupport::sendMouse(
-            handle, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
+        testsupport::mouse(handle, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
         EXPECT_EQ(form->pos(), start + QPoint(60, 40));
         // After the release the pointer moves without the window.
-        testsupport::sendMouse(handle, QEvent::MouseMove, local(grab + QPoint(90, 90)), Qt::NoButton);
+        testsupport::mouse(handle, QEvent::MouseMove, local(grab + QPoint(90, 90)), Qt::NoButton);
         EXPECT_EQ(form->pos(), start + QPoint(60, 40));
     }
 }

@@ -72,10 +72,10 @@ private:
     std::shared_ptr<QDateTime> m_at;
 };
 
-// Sends a mouse event to `w` at `pos` (local to w) with `held` buttons down;
-// a press or release is of the left button. Drags need it: QTest's mouse
-// moves carry no held button.
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
+// Sends one mouse event of `type` at `pos` (local to `w`) with the buttons
+// `held`; presses and releases are of the left button. Unlike QTest's, a
+// move carries the held buttons, as a drag needs.
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
