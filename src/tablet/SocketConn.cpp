@@ -70,7 +70,7 @@ bool TSocketConnectThread::SocketConnect()
     else if (m_client->Connect(FConnURL, &error))
         return true;
     // The address carries the token; an error text that quotes it must not.
-    TDebugWindow::Add(QStringLiteral("Thread... SocketConnect err : ") + RedactTokenInUrl(error));
+    TDebugWindow::Add(QStringLiteral("Thread... SocketConnect err : ") + RedactUrlSecrets(error));
     return false;
 }
 
