@@ -26,5 +26,8 @@ int DeleteOldFiles(const QString& folder, int days, const QString& mask);
 QString RedactSecret(const QString& secret);
 // `text` with the value after every "token=" redacted.
 QString RedactTokenInUrl(const QString& text);
-// `json` text with the value of every "token" member redacted (any letter case).
+// `json` text with the value of every "token" member (any letter case, at any
+// level) redacted; the reply is then written out compactly. A text without
+// such a member comes back unchanged; a text that is not JSON but may hold a
+// token is replaced by its length.
 QString RedactTokenMembers(const QString& json);
