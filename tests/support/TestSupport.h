@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace testsupport {
@@ -66,6 +67,22 @@ public:
 
 private:
     std::shared_ptr<QDateTime> m_at;
+};
+
+// Makes every write of this process beyond `bytes` bytes into a file fail,
+// as on a full disk, until the guard goes out of scope (POSIX; the signal
+// such writes raise is ignored meanwhile). supported() is false elsewhere.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    static bool supported();
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
 };
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
