@@ -44,6 +44,17 @@ template <typename Json> Json parseBytes(std::string_view text)
     }
 }
 
+// Like parseBytes, but a text that is not JSON or nested too deeply gives a
+// discarded value (is_discarded()) instead of an error.
+template <typename Json> Json parseBytesOrDiscarded(std::string_view text)
+{
+    try {
+        return parseBytes<Json>(text);
+    } catch (const Error&) {
+        return Json(Json::value_t::discarded);
+    }
+}
+
 // `text` parsed as JSON (any value) like parseBytes; throws Error when it is
 // not JSON or nested too deeply.
 nlohmann::json parse(const QString& text);
