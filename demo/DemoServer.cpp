@@ -168,9 +168,9 @@ void DemoServer::trace(const char* listener, const HttpRequest& request) const
 void DemoServer::onHttps(const HttpRequest& request, const ReplyHandle& handle)
 {
     trace("https", request);
-    // What strangers send is answered but not kept.
-    if (m_api->authenticated(request))
-        journal(request);
+    // The bodies strangers send are answered but not kept.
+    if (ServiceApi::knownPath(request.path))
+        journal(request, m_api->authenticated(request));
     answer(request, handle, [this, &request] {
         bool changed = false;
         HttpReply reply = m_api->handle(request, &changed);
@@ -180,7 +180,7 @@ void DemoServer::onHttps(const HttpRequest& request, const ReplyHandle& handle)
     });
 }
 
-void DemoServer::journal(const HttpRequest& request)
+void DemoServer::journal(const HttpRequest& request, bool authenticated)
 {
     ojson entry;
     entry["method"] = request.method.toStdString();
@@ -190,7 +190,9 @@ void DemoServer::journal(const HttpRequest& request)
     for (const auto& h : request.headers)
         headers[h.first.toStdString()] = utf8(h.second).toStdString();
     entry["headers"] = headers;
-    entry["body"] = utf8(request.body).toStdString();
+    entry["body"] = authenticated ? utf8(request.body).toStdString() : std::string();
+    if (!authenticated)
+        entry["refused"] = true;
     appendCapped(m_requests, entry);
 }
 

@@ -81,6 +81,11 @@ TokenInfo ServiceApi::checkToken(const QByteArray& token) const
     return m_signer.verify(token, QDateTime::currentSecsSinceEpoch());
 }
 
+bool ServiceApi::knownPath(const QString& path)
+{
+    return isSignInPath(path) || path == QStringLiteral("/store/login") || bearerRoute(path);
+}
+
 bool ServiceApi::authenticated(const HttpRequest& request) const
 {
     if (isSignInPath(request.path))

@@ -24,6 +24,8 @@ public:
     // take anyone (they hand out the credential), the others need a valid
     // token of a known shop; unknown addresses pass nothing.
     bool authenticated(const HttpRequest& request) const;
+    // Whether `path` is one of the service's addresses.
+    static bool knownPath(const QString& path);
 
     // Validity of new tokens.
     static constexpr qint64 kTokenLifetime = 365LL * 86400;

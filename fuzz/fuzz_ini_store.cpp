@@ -28,10 +28,12 @@ QString value(const QByteArray& bytes)
 {
     QString out = QString::fromUtf8(bytes).left(2047);
     out.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    out = out.trimmed();
-    while (out.size() >= 2 && (out.front() == QLatin1Char('"') || out.front() == QLatin1Char('\'')))
+    for (;;) {
+        out = out.trimmed();
+        if (out.size() < 2 || (out.front() != QLatin1Char('"') && out.front() != QLatin1Char('\'')))
+            return out;
         out.remove(0, 1);
-    return out;
+    }
 }
 
 } // namespace

@@ -48,14 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)ReadMemberLookupReply(reply);
     } catch (const jsonread::Error&) {
     }
-    const QString logged = RedactTokenMembers(reply);
     // A reply holding a token member never reaches the log with its value.
+    const QString logged = RedactTokenMembers(reply);
     try {
         const nlohmann::json parsed = jsonread::parse(reply);
-        if (parsed.is_object() && parsed.contains("token") && parsed["token"].is_string()
-            && parsed["token"].get_ref<const std::string&>().size() > 12
-            && logged.contains(jsonread::fromUtf8(parsed["token"].get_ref<const std::string&>())))
-            abort();
+        const nlohmann::json* token = jsonread::find(parsed, "token");
+        if (token && token->is_string() && !token->get_ref<const std::string&>().empty()) {
+            const nlohmann::json written = jsonread::parse(logged);
+            const nlohmann::json* shown = jsonread::find(written, "token");
+            // (A value already in the redacted form is its own redaction.)
+            const QString value = jsonread::asText(*token);
+            if (!shown || (*shown == *token && RedactSecret(value) != value))
+                abort();
+        }
     } catch (const jsonread::Error&) {
     }
     return 0;

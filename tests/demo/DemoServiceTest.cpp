@@ -220,8 +220,15 @@ TEST_F(DemoServiceTest, BearerEndpointsRefuseBadTokensWith401AndJson)
         EXPECT_EQ(get.status, 401);
         EXPECT_EQ(service.https(kGet, QStringLiteral("/v2/jauth/refresh"), {}, headers).status, 401);
     }
-    // Nothing of what was refused is kept; no state changed through a refused save.
-    EXPECT_TRUE(service.journal()["requests"].empty()) << service.journal()["requests"].dump();
+    // No body of what was refused is kept, nor anything sent to an unknown
+    // address; no state changed through a refused save.
+    service.https(kPost, QStringLiteral("/no/such/address"), R"({"secret":1})");
+    const json journaled = service.journal()["requests"];
+    EXPECT_EQ(journaled.size(), std::size(tokens) * (std::size(paths) + 2));
+    for (const json& entry : journaled) {
+        EXPECT_EQ(entry["body"], "") << entry.dump();
+        EXPECT_EQ(entry["refused"], true) << entry.dump();
+    }
     EXPECT_EQ(balance(valid, QStringLiteral("1001"), "01012345678"), "12");
 }
 
