@@ -3,11 +3,15 @@
 #include "diagnostics/ErrorManager.h"
 
 #include <QDateTime>
+#include <QEvent>
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -84,6 +88,11 @@ private:
     struct Saved;
     std::unique_ptr<Saved> m_saved;
 };
+
+// Sends one mouse event of `type` at `pos` (local to `w`) with the buttons
+// `held`; presses and releases are of the left button. Unlike QTest's, a
+// move carries the held buttons, as a drag needs.
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
