@@ -1,5 +1,7 @@
 #include "DemoServer.h"
 
+#include "service/JsonRead.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +20,6 @@ namespace {
     constexpr size_t kJournalLimit = 5000;
     constexpr int kDefaultHangMs = 60000;
     const char* const kFeedPath = "/download/update/appcast_PunchlyPos2.xml";
-    // Control bodies are a few levels deep; writing a much deeper document back
-    // out (the message of /control/ws/send) would recurse past the stack.
-    constexpr size_t kMaxControlDepth = 64;
     // Long enough for timing the save-log grid, small enough to stay quick.
     constexpr qint64 kMaxSaveLog = 100000;
 
@@ -39,22 +38,6 @@ namespace {
     {
         text.replace('+', ' ');
         return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
-    }
-
-    bool nestedDeeperThan(const json& root, size_t limit)
-    {
-        std::vector<std::pair<const json*, size_t>> pending { { &root, 1 } };
-        while (!pending.empty()) {
-            const auto [value, depth] = pending.back();
-            pending.pop_back();
-            if (!value->is_structured())
-                continue;
-            if (depth > limit)
-                return true;
-            for (const auto& child : *value)
-                pending.emplace_back(&child, depth + 1);
-        }
-        return false;
     }
 
     // The Host header as an address part of the feed, or a fallback when it is
@@ -191,6 +174,20 @@ void DemoServer::trace(const char* listener, const HttpRequest& request) const
 void DemoServer::onHttps(const HttpRequest& request, const ReplyHandle& handle)
 {
     trace("https", request);
+    // The bodies strangers send are answered but not kept.
+    if (ServiceApi::knownPath(request.path))
+        journal(request, m_api->authenticated(request));
+    answer(request, handle, [this, &request] {
+        bool changed = false;
+        HttpReply reply = m_api->handle(request, &changed);
+        if (changed)
+            persist();
+        return reply;
+    });
+}
+
+void DemoServer::journal(const HttpRequest& request, bool authenticated)
+{
     ojson entry;
     entry["method"] = request.method.toStdString();
     entry["path"] = request.path.toStdString();
@@ -199,16 +196,10 @@ void DemoServer::onHttps(const HttpRequest& request, const ReplyHandle& handle)
     for (const auto& h : request.headers)
         headers[h.first.toStdString()] = utf8(h.second).toStdString();
     entry["headers"] = headers;
-    entry["body"] = utf8(request.body).toStdString();
+    entry["body"] = authenticated ? utf8(request.body).toStdString() : std::string();
+    if (!authenticated)
+        entry["refused"] = true;
     appendCapped(m_requests, entry);
-
-    answer(request, handle, [this, &request] {
-        bool changed = false;
-        HttpReply reply = m_api->handle(request, &changed);
-        if (changed)
-            persist();
-        return reply;
-    });
 }
 
 void DemoServer::onHttp(const HttpRequest& request, const ReplyHandle& handle)
@@ -303,11 +294,9 @@ HttpReply DemoServer::control(const HttpRequest& request)
         return jsonReply(405, fail(QStringLiteral("use POST")));
     const json body = request.body.trimmed().isEmpty()
         ? json::object()
-        : json::parse(request.body.toStdString(), nullptr, false);
+        : jsonread::parseBytesOrDiscarded<json>(request.body.toStdString());
     if (body.is_discarded() || !body.is_object())
         return jsonReply(400, fail(QStringLiteral("body must be a JSON object")));
-    if (nestedDeeperThan(body, kMaxControlDepth))
-        return jsonReply(400, fail(QStringLiteral("body nested too deeply")));
     ojson ok;
     ok["result"] = true;
 
@@ -371,7 +360,7 @@ HttpReply DemoServer::control(const HttpRequest& request)
         if (body.contains("binary") && !body["binary"].is_boolean())
             return jsonReply(400, fail(QStringLiteral("\"binary\" is true or false")));
         // Read again keeping member order: the message goes out as written.
-        const ojson ordered = ojson::parse(request.body.toStdString(), nullptr, false);
+        const ojson ordered = jsonread::parseBytesOrDiscarded<ojson>(request.body.toStdString());
         const ojson& message = *ordered.find("message");
         const std::string text = message.is_string() ? message.get<std::string>() : message.dump();
         const bool binary = body.contains("binary") && body["binary"].get<bool>();

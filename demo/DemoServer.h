@@ -51,6 +51,7 @@ private:
     };
 
     void onHttps(const HttpRequest& request, const ReplyHandle& handle);
+    void journal(const HttpRequest& request, bool authenticated);
     void onHttp(const HttpRequest& request, const ReplyHandle& handle);
     std::optional<Fault> takeFault(const QString& path);
     // Sends what `produce` makes, unless a fault for the path says otherwise.

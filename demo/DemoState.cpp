@@ -1,9 +1,10 @@
 #include "DemoState.h"
 
+#include "platform/Platform.h"
+#include "service/JsonRead.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace demo {
 
@@ -64,10 +65,102 @@ namespace {
             *error = path + QStringLiteral(": ") + file.errorString();
             return false;
         }
-        *out = json::parse(file.readAll().toStdString(), nullptr, false);
+        *out = jsonread::parseBytesOrDiscarded<json>(file.readAll().toStdString());
         if (out->is_discarded() || !out->is_object()) {
             *error = path + QStringLiteral(": not a JSON object");
             return false;
+        }
+        return true;
+    }
+
+    // The members the service reads as numbers, lists or texts must be
+    // those, or a hand-edited file would stop the service at the first
+    // request that touches them. Absent members take their defaults.
+    struct TypeCheck {
+        const char* name;
+        bool (json::*is)() const noexcept;
+        const char* kind;
+    };
+
+    bool membersHaveTypes(
+        const json& object, std::initializer_list<TypeCheck> checks, const QString& where, QString* error)
+    {
+        for (const TypeCheck& check : checks) {
+            const auto it = object.find(check.name);
+            if (it != object.end() && !((*it).*check.is)()) {
+                *error = QStringLiteral("%1: \"%2\" must be %3")
+                             .arg(where, QLatin1String(check.name), QLatin1String(check.kind));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Each element of the list `name` of `object` (when present) is an
+    // object whose members pass `checks`.
+    bool listOfObjects(const json& object, const char* name, std::initializer_list<TypeCheck> checks,
+        const QString& where, QString* error)
+    {
+        const auto it = object.find(name);
+        if (it == object.end() || it->is_null())
+            return true;
+        const QString inner = where + QStringLiteral(" \"") + QLatin1String(name) + u'"';
+        if (!it->is_array()) {
+            *error = inner + QStringLiteral(" must be a list");
+            return false;
+        }
+        for (const json& item : *it) {
+            if (!item.is_object()) {
+                *error = inner + QStringLiteral(" must hold objects");
+                return false;
+            }
+            if (!membersHaveTypes(item, checks, inner, error))
+                return false;
+        }
+        return true;
+    }
+
+    bool checkTypes(const json& doc, QString* error)
+    {
+        constexpr TypeCheck kCount { "count", &json::is_number_integer, "a whole number" };
+        for (const json& shop : doc["shops"]) {
+            const QString where = QStringLiteral("shop ") + QString::fromStdString(shop["id"].dump());
+            if (!membersHaveTypes(shop,
+                    { { "sub_admins", &json::is_array, "a list" }, { "cards", &json::is_array, "a list" },
+                        { "save_log", &json::is_array, "a list" } },
+                    where, error)
+                || !listOfObjects(
+                    shop, "cards", { kCount, { "benefits", &json::is_array, "a list" } }, where, error)
+                || !listOfObjects(shop, "save_log", {}, where, error)
+                || !listOfObjects(shop, "levels", {}, where, error))
+                return false;
+            for (const json& card : shop.value("cards", json::array())) {
+                if (!listOfObjects(card, "benefits", { kCount }, where, error))
+                    return false;
+            }
+        }
+        for (const json& member : doc["members"]) {
+            const QString where = QStringLiteral("member ") + QString::fromStdString(member["dbid"].dump());
+            if (!membersHaveTypes(member,
+                    { { "points", &json::is_number_integer, "a whole number" },
+                        { "totalSave", &json::is_number_integer, "a whole number" } },
+                    where, error)
+                || !listOfObjects(member, "cards", { kCount }, where, error)
+                || !listOfObjects(member, "history", {}, where, error))
+                return false;
+        }
+        for (const json& notice : doc["notices"]) {
+            if (!notice.is_object()) {
+                *error = QStringLiteral("a notice must be an object");
+                return false;
+            }
+            if (!membersHaveTypes(notice,
+                    { { "type", &json::is_number_integer, "a whole number" },
+                        { "no", &json::is_number_integer, "a whole number" },
+                        { "title", &json::is_string, "a text" }, { "content", &json::is_string, "a text" },
+                        { "createdAt", &json::is_string, "a text" } },
+                    QStringLiteral("notice"), error))
+                return false;
         }
         return true;
     }
@@ -94,7 +187,7 @@ namespace {
                 return false;
             }
         }
-        return true;
+        return checkTypes(doc, error);
     }
 
 } // namespace
@@ -157,18 +250,8 @@ bool DemoState::loadFile(const QString& path, QString* error)
 
 bool DemoState::saveFile(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const std::string text = m_doc.dump(1);
-    file.write(text.data(), qint64(text.size()));
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    // A full disk leaves the previous state file as it was.
+    return platform::writeFileAtomically(path, QByteArray::fromStdString(m_doc.dump(1)), error);
 }
 
 json* DemoState::shop(const QString& shopId)

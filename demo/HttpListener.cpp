@@ -59,10 +59,8 @@ ReplyHandle::ReplyHandle(QTcpSocket* socket, bool closeAfter)
 {
 }
 
-void ReplyHandle::send(const HttpReply& reply) const
+QByteArray replyBytes(const HttpReply& reply, bool closeAfter)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
     QByteArray out
         = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
@@ -70,10 +68,17 @@ void ReplyHandle::send(const HttpReply& reply) const
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto& h : reply.extraHeaders)
         out += h.first + ": " + h.second + "\r\n";
-    out += m_closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
     out += reply.body;
-    m_socket->write(out);
+    return out;
+}
+
+void ReplyHandle::send(const HttpReply& reply) const
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket->write(replyBytes(reply, m_closeAfter));
     if (m_closeAfter)
         m_socket->disconnectFromHost();
 }
@@ -84,6 +89,99 @@ void ReplyHandle::hold(int ms) const
     QTimer::singleShot(ms, socket.data(), [socket] {
         if (socket)
             socket->abort();
+    });
+}
+
+namespace {
+
+    const HttpReply kTooLarge { 413, "application/json; charset=utf-8",
+        R"({"result":false,"msg":"요청 본문이 너무 큽니다."})", {} };
+    // Per connection: the header of the current request as far as it has
+    // arrived, whether it has been checked, and a refused connection.
+    const char* const kHeadProperty = "punchlyRequestHead";
+    const char* const kCheckedProperty = "punchlyRequestChecked";
+    const char* const kRefusedProperty = "punchlyRefused";
+    constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+    // The Content-Length of a complete request header; -1 when it has none
+    // or it is not a number.
+    qint64 contentLength(const QByteArray& head)
+    {
+        for (const QByteArray& line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0 || line.left(colon).trimmed().toLower() != "content-length")
+                continue;
+            bool ok = false;
+            const qint64 value = line.mid(colon + 1).trimmed().toLongLong(&ok);
+            return ok ? value : -1;
+        }
+        return -1;
+    }
+
+    // A plain listener that lets the body guard see each connection before
+    // the HTTP parser does.
+    class GuardedTcpServer : public QTcpServer {
+    public:
+        GuardedTcpServer(HttpListener* listener)
+            : QTcpServer(listener)
+            , m_listener(listener)
+        {
+        }
+
+    protected:
+        void incomingConnection(qintptr handle) override
+        {
+            auto* socket = new QTcpSocket(this);
+            if (!socket->setSocketDescriptor(handle)) {
+                delete socket;
+                return;
+            }
+            m_listener->guardBodySize(socket);
+            addPendingConnection(socket);
+        }
+
+    private:
+        HttpListener* m_listener;
+    };
+
+} // namespace
+
+void HttpListener::guardBodySize(QTcpSocket* socket)
+{
+    // Connected before the parser's own slot, so this runs first on every read.
+    connect(socket, &QIODevice::readyRead, this, [this, socket] {
+        if (socket->property(kRefusedProperty).toBool()) {
+            socket->readAll(); // what the client still sends is dropped unread
+            return;
+        }
+        if (socket->property(kCheckedProperty).toBool())
+            return;
+        QByteArray head = socket->property(kHeadProperty).toByteArray();
+        head += socket->peek(kMaxHeadBytes - head.size());
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0 && head.size() < kMaxHeadBytes) {
+            socket->setProperty(kHeadProperty, head);
+            return;
+        }
+        socket->setProperty(kHeadProperty, QByteArray());
+        socket->setProperty(kCheckedProperty, true);
+        if (contentLength(head.left(end)) > kMaxBodyBytes)
+            refuseOversized(socket);
+    });
+}
+
+void HttpListener::refuseOversized(QTcpSocket* socket)
+{
+    socket->setProperty(kRefusedProperty, true);
+    socket->readAll();
+    socket->write(replyBytes(kTooLarge, true));
+    // Closing at once with the body still arriving would reset the
+    // connection and the client might never read the answer: the rest is
+    // read and dropped for a moment first.
+    QPointer<QTcpSocket> guarded = socket;
+    QTimer::singleShot(2000, this, [guarded] {
+        if (guarded)
+            guarded->disconnectFromHost();
     });
 }
 
@@ -102,9 +200,11 @@ quint16 HttpListener::start(
         sslServer->setSslConfiguration(*ssl);
         // A burst of clients on a busy machine may wait a while for its TLS turn.
         sslServer->setHandshakeTimeout(30000);
+        connect(sslServer, &QSslServer::startedEncryptionHandshake, this,
+            [this](QSslSocket* socket) { guardBodySize(socket); });
         server = sslServer;
     } else {
-        server = new QTcpServer(this);
+        server = new GuardedTcpServer(this);
     }
     // Room for bursts of simultaneous clients (the default backlog is 50).
     server->setListenBacklogSize(1024);
@@ -121,10 +221,13 @@ quint16 HttpListener::start(
 
 bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    // The next request on this connection has its header checked again.
+    socket->setProperty(kCheckedProperty, false);
+    if (socket->property(kRefusedProperty).toBool())
+        return true;
+    // A chunked body has no length to check in advance.
     if (request.body().size() > kMaxBodyBytes) {
-        ReplyHandle(socket, true)
-            .send({ 413, "application/json; charset=utf-8",
-                R"({"result":false,"msg":"요청 본문이 너무 큽니다."})", {} });
+        ReplyHandle(socket, true).send(kTooLarge);
         return true;
     }
     HttpRequest r;

@@ -63,14 +63,23 @@ public:
     quint16 start(const QHostAddress& address, quint16 port, const QSslConfiguration* ssl = nullptr,
         QString* error = nullptr);
 
+    // Refuses a request whose Content-Length is over kMaxBodyBytes as soon as
+    // its header has arrived, before any of its body is buffered; installed
+    // on every connection before the HTTP parser sees it.
+    void guardBodySize(QTcpSocket* socket);
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    void refuseOversized(QTcpSocket* socket);
+
     Handler m_handler;
 };
 
 QByteArray reasonPhrase(int status);
+// The reply as sent on the connection (status line, headers, body).
+QByteArray replyBytes(const HttpReply& reply, bool closeAfter);
 
 } // namespace demo

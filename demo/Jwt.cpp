@@ -1,5 +1,7 @@
 #include "Jwt.h"
 
+#include "service/JsonRead.h"
+
 #include <QByteArrayList>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -63,13 +65,17 @@ TokenInfo JwtSigner::verify(const QByteArray& token, qint64 now) const
     const QByteArray headerJson = decode(parts[0], &ok);
     if (!ok)
         return info;
-    const auto header = nlohmann::json::parse(headerJson.toStdString(), nullptr, false);
-    if (!header.is_object() || header.value("alg", std::string()) != "HS256")
+    const auto header = jsonread::parseBytesOrDiscarded<nlohmann::json>(headerJson.toStdString());
+    // Every member is checked for its type before it is read: a header or
+    // claim of another type (an "alg" that is a number) is a malformed
+    // token, never an exception.
+    const auto alg = header.is_object() ? header.find("alg") : header.end();
+    if (alg == header.end() || !alg->is_string() || alg->get_ref<const std::string&>() != "HS256")
         return info;
     const QByteArray claimsJson = decode(parts[1], &ok);
     if (!ok)
         return info;
-    const auto claims = nlohmann::json::parse(claimsJson.toStdString(), nullptr, false);
+    const auto claims = jsonread::parseBytesOrDiscarded<nlohmann::json>(claimsJson.toStdString());
     if (!claims.is_object() || !claims.contains("id") || !claims.contains("exp")
         || !claims["exp"].is_number_integer())
         return info;

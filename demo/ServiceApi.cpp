@@ -2,6 +2,8 @@
 
 #include "MiniGraphQl.h"
 
+#include "service/JsonRead.h"
+
 #include <QDateTime>
 
 namespace demo {
@@ -34,6 +36,36 @@ namespace {
         Method method;
     };
 
+    const Route kBearerRoutes[] = {
+        { "/v2/jauth/refresh", Method::Get },
+        { "/api/save", Method::Post },
+        { "/member/card/current", Method::Post },
+        { "/shop_card/point_use", Method::Post },
+        { "/shop_card/stamp_use", Method::Post },
+        { "/shop_card/use_benefit", Method::Post },
+        { "/open/member/card/benefit", Method::Post },
+        { "/shop/add_memo", Method::Post },
+        { "/member/pos_info", Method::Get },
+        { "/shop_card/log", Method::Post },
+        { "/v2/gql", Method::Post },
+    };
+
+    const Route* bearerRoute(const QString& path)
+    {
+        for (const auto& candidate : kBearerRoutes) {
+            if (path == QLatin1String(candidate.path))
+                return &candidate;
+        }
+        return nullptr;
+    }
+
+    bool isSignInPath(const QString& path)
+    {
+        return path == QStringLiteral("/shops/login_sms_send")
+            || path == QStringLiteral("/shops/login_sms_send_subid")
+            || path == QStringLiteral("/v2/jauth/shop/auth");
+    }
+
 } // namespace
 
 HttpReply jsonReply(int status, const ojson& body)
@@ -42,6 +74,28 @@ HttpReply jsonReply(int status, const ojson& body)
     reply.status = status;
     reply.body = QByteArray::fromStdString(body.dump());
     return reply;
+}
+
+TokenInfo ServiceApi::checkToken(const QByteArray& token) const
+{
+    return m_signer.verify(token, QDateTime::currentSecsSinceEpoch());
+}
+
+bool ServiceApi::knownPath(const QString& path)
+{
+    return isSignInPath(path) || path == QStringLiteral("/store/login") || bearerRoute(path);
+}
+
+bool ServiceApi::authenticated(const HttpRequest& request) const
+{
+    if (isSignInPath(request.path))
+        return true;
+    TokenInfo token;
+    if (request.path == QStringLiteral("/store/login"))
+        token = checkToken(request.queryValue(QStringLiteral("token")).toUtf8());
+    else if (bearerRoute(request.path))
+        token = checkToken(bearerToken(request.header("authorization")));
+    return token.check == TokenCheck::Valid && m_state.hasShop(token.shopId);
 }
 
 HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
@@ -65,24 +119,7 @@ HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
     if (path == QStringLiteral("/store/login"))
         return storeLogin(request);
 
-    static const Route bearerRoutes[] = {
-        { "/v2/jauth/refresh", Method::Get },
-        { "/api/save", Method::Post },
-        { "/member/card/current", Method::Post },
-        { "/shop_card/point_use", Method::Post },
-        { "/shop_card/stamp_use", Method::Post },
-        { "/shop_card/use_benefit", Method::Post },
-        { "/open/member/card/benefit", Method::Post },
-        { "/shop/add_memo", Method::Post },
-        { "/member/pos_info", Method::Get },
-        { "/shop_card/log", Method::Post },
-        { "/v2/gql", Method::Post },
-    };
-    const Route* route = nullptr;
-    for (const auto& candidate : bearerRoutes) {
-        if (path == QLatin1String(candidate.path))
-            route = &candidate;
-    }
+    const Route* route = bearerRoute(path);
     if (!route)
         return jsonReply(404, result(false, QStringLiteral("요청한 주소를 찾을 수 없습니다.")));
     const bool isGql = path == QStringLiteral("/v2/gql");
@@ -113,7 +150,7 @@ HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
                 request.queryValue(QStringLiteral("id"))));
     }
 
-    const json body = json::parse(request.body.toStdString(), nullptr, false);
+    const json body = jsonread::parseBytesOrDiscarded<json>(request.body.toStdString());
     if (body.is_discarded() || !body.is_object())
         return jsonReply(400, result(false, QStringLiteral("요청 형식이 올바르지 않습니다.")));
 
@@ -140,7 +177,7 @@ HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
 
 HttpReply ServiceApi::smsSend(const HttpRequest& request, bool subAdmin)
 {
-    const json body = json::parse(request.body.toStdString(), nullptr, false);
+    const json body = jsonread::parseBytesOrDiscarded<json>(request.body.toStdString());
     if (body.is_discarded() || !body.is_object())
         return jsonReply(400, result(false, QStringLiteral("요청 형식이 올바르지 않습니다.")));
     const QString phone = digitsOnly(textOf(body, "phone"));
@@ -189,7 +226,7 @@ HttpReply ServiceApi::refresh(const TokenInfo& token)
 
 HttpReply ServiceApi::graphQl(const HttpRequest& request, const TokenInfo& token)
 {
-    const json body = json::parse(request.body.toStdString(), nullptr, false);
+    const json body = jsonread::parseBytesOrDiscarded<json>(request.body.toStdString());
     if (body.is_discarded() || !body.is_object() || !body.contains("query") || !body["query"].is_string())
         return gqlErrors(400, QStringLiteral("Must provide query string."));
     gql::Document document;

@@ -20,11 +20,18 @@ public:
 
     // Answers one request. `changed` is set when the request changed the data.
     HttpReply handle(const HttpRequest& request, bool* changed);
+    // Whether the request passes its endpoint's check: the sign-in endpoints
+    // take anyone (they hand out the credential), the others need a valid
+    // token of a known shop; unknown addresses pass nothing.
+    bool authenticated(const HttpRequest& request) const;
+    // Whether `path` is one of the service's addresses.
+    static bool knownPath(const QString& path);
 
     // Validity of new tokens.
     static constexpr qint64 kTokenLifetime = 365LL * 86400;
 
 private:
+    TokenInfo checkToken(const QByteArray& token) const;
     HttpReply smsSend(const HttpRequest& request, bool subAdmin);
     HttpReply auth(const HttpRequest& request);
     HttpReply refresh(const TokenInfo& token);

@@ -1,15 +1,16 @@
 #include "IniStore.h"
 
 #include "diagnostics/Vendrix_Lib.h"
+#include "platform/Platform.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
 
-QString decodeIniBytes(const QByteArray& bytes, bool* utf16)
+// The text of the file; a leading mark is taken off by the decoders.
+QString decodeWithoutMark(const QByteArray& bytes, bool* utf16)
 {
     *utf16 = false;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -32,6 +33,17 @@ QString decodeIniBytes(const QByteArray& bytes, bool* utf16)
             return t;
     }
     return QString::fromLocal8Bit(bytes);
+}
+
+QString decodeIniBytes(const QByteArray& bytes, bool* utf16)
+{
+    QString text = decodeWithoutMark(bytes, utf16);
+    // Editors that add a mark to a file that had one leave a run of them;
+    // all of them go, or the first section's header would not be seen.
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar(0xFEFF))
+        ++marks;
+    return text.mid(marks);
 }
 
 } // namespace
@@ -227,17 +239,9 @@ bool IniStore::save()
     } else {
         bytes = text.toUtf8();
     }
-    // Write to a temporary file and rename, so a failure never leaves half a file.
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_error = f.errorString();
+    // A failure (a full disk) leaves the old file as it was.
+    if (!platform::writeFileAtomically(m_path, bytes, &m_error))
         return false;
-    }
-    f.write(bytes);
-    if (!f.commit()) {
-        m_error = f.errorString();
-        return false;
-    }
     m_dirty = false;
     return true;
 }

@@ -3,12 +3,12 @@
 #include "Clock.h"
 #include "ErrorManager.h"
 #include "platform/Platform.h"
+#include "service/JsonRead.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 QString GetProductVersion() { return platform::productVersion(); }
 
@@ -135,6 +135,29 @@ QString lengthOnly(const QString& secret)
     return secret.isEmpty() ? QString() : QStringLiteral("(len %1)").arg(secret.size());
 }
 
+// Replaces the value of every member called "token" (any letter case) in
+// `value` and below; true when there was one. Parsed replies are at most
+// jsonread::kMaxDepth levels deep, so the recursion is bounded.
+bool redactTokenValues(nlohmann::ordered_json& value)
+{
+    bool found = false;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (QString::fromStdString(it.key()).compare(QLatin1String("token"), Qt::CaseInsensitive) == 0
+                && !it.value().is_null()) {
+                it.value() = jsonread::utf8(RedactSecret(jsonread::asText(it.value())));
+                found = true;
+            } else {
+                found = redactTokenValues(it.value()) || found;
+            }
+        }
+    } else if (value.is_array()) {
+        for (auto& item : value)
+            found = redactTokenValues(item) || found;
+    }
+    return found;
+}
+
 } // namespace
 
 QString RedactUrlSecrets(const QString& text)
@@ -146,19 +169,19 @@ QString RedactUrlSecrets(const QString& text)
 
 QString RedactTokenMembers(const QString& json)
 {
-    static const QRegularExpression member(QStringLiteral("(\"token\"\\s*:\\s*\")((?:[^\"\\\\]|\\\\.)*)(\")"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!json.contains(QStringLiteral("token"), Qt::CaseInsensitive))
+    // Decided on the parsed reply, not on its text: a member name written
+    // with escapes or a value too long for a text pattern must not slip
+    // through.
+    nlohmann::ordered_json value;
+    try {
+        value = jsonread::parseBytes<nlohmann::ordered_json>(jsonread::utf8(json));
+    } catch (const jsonread::Error&) {
+        // Not readable as JSON: what could be a token cannot be told apart.
+        if (json.contains(QLatin1String("token"), Qt::CaseInsensitive) || json.contains(QLatin1String("\\u")))
+            return QStringLiteral("(unreadable reply of %1 characters, not logged)").arg(json.size());
         return json;
-    QString out;
-    qsizetype last = 0;
-    auto it = member.globalMatch(json);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(json).mid(last, m.capturedStart(2) - last);
-        out += RedactSecret(m.captured(2));
-        last = m.capturedEnd(2);
     }
-    out += QStringView(json).mid(last);
-    return out;
+    if (!redactTokenValues(value))
+        return json;
+    return jsonread::fromUtf8(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }

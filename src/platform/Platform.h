@@ -46,6 +46,12 @@ QStringList browserCandidates();
 // UTF-8 elsewhere.
 QByteArray encodeLogText(const QString& text);
 
+// Replaces the file at `path` with `bytes` through a temporary file beside
+// it. The old file is replaced only when every byte was written, flushed and
+// synced; otherwise it keeps its content, the temporary file goes and
+// `error` (when given) says why. Folders are not created.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // The path separator used when building folder paths.
 QChar pathSeparator();
 

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace platform {
 
@@ -98,14 +98,17 @@ bool writeRunValue(const QString& name, const QString& value)
         return false;
     // WriteRunValue removed any line breaks from the value.
     const QString& clean = value;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name
         + QStringLiteral("\nExec=") + quoteExec(clean) + QStringLiteral("\nX-GNOME-Autostart-enabled=")
         + (clean.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) + QStringLiteral("\n");
-    f.write(text.toUtf8());
-    return f.commit();
+    return writeFileAtomically(path, text.toUtf8());
+}
+
+bool syncFileHandle(int handle)
+{
+    // Space the file system only finds missing when the data reach the disk
+    // is reported here.
+    return ::fsync(handle) == 0;
 }
 
 QString osProductName()

@@ -1,6 +1,8 @@
 // Windows side of the OS layer. Built only on Windows.
 #include "Platform.h"
 
+#include <io.h>
+
 #include <QDir>
 
 #include <shellapi.h>
@@ -162,5 +164,13 @@ QByteArray encodeLogText(const QString& text)
 QChar pathSeparator() { return QLatin1Char('\\'); }
 
 bool isRootedPath(const QString& path) { return path.size() >= 2 && path.at(1) == QLatin1Char(':'); }
+
+bool syncFileHandle(int handle)
+{
+    // Space the file system only finds missing when the data reach the disk
+    // is reported here. Without a C run-time handle the file is flushed by
+    // the commit that follows.
+    return handle < 0 || _commit(handle) == 0;
+}
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "JsonRead.h"
 
 #include <cmath>
+#include <limits>
 
 namespace jsonread {
 
@@ -38,14 +39,7 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-nlohmann::json parse(const QString& text)
-{
-    try {
-        return nlohmann::json::parse(utf8(text));
-    } catch (const nlohmann::json::exception& e) {
-        throw Error(e.what());
-    }
-}
+nlohmann::json parse(const QString& text) { return parseBytes<nlohmann::json>(utf8(text)); }
 
 nlohmann::json parseObject(const QString& text)
 {
@@ -126,8 +120,13 @@ bool asFlag(const nlohmann::json& value)
 
 qint64 asInt(const nlohmann::json& value)
 {
-    if (value.is_number_integer())
+    if (value.is_number_unsigned()) {
+        // Above the signed range a conversion would wrap to a negative number.
+        if (value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))
+            return value.get<qint64>();
+    } else if (value.is_number_integer()) {
         return value.get<qint64>();
+    }
     if (value.is_number_float()) {
         const double d = value.get<double>();
         if (std::isfinite(d) && std::fabs(d) < 9.2e18)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace jsonread {
@@ -17,7 +18,45 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// `text` parsed as JSON (any value); throws Error when it is not JSON.
+// Containers nested deeper than this are refused while parsing: copying,
+// printing or comparing a parsed value recurses once per level, so a reply
+// nested some 100,000 levels would overflow the stack later on.
+inline constexpr int kMaxDepth = 64;
+
+// UTF-8 `text` parsed as JSON (any value) with containers nested at most
+// kMaxDepth levels; throws Error when it is not JSON or nested deeper. For
+// both value kinds of the library (ordered_json keeps the member order).
+template <typename Json> Json parseBytes(std::string_view text)
+{
+    // The parser itself keeps its own stack; the callback stops it before a
+    // value deeper than the limit is built.
+    const auto limit = [](int depth, nlohmann::json::parse_event_t event, Json&) {
+        if (depth >= kMaxDepth
+            && (event == nlohmann::json::parse_event_t::object_start
+                || event == nlohmann::json::parse_event_t::array_start))
+            throw Error("JSON nested more than " + std::to_string(kMaxDepth) + " levels deep");
+        return true;
+    };
+    try {
+        return Json::parse(text.begin(), text.end(), limit);
+    } catch (const nlohmann::json::exception& e) {
+        throw Error(e.what());
+    }
+}
+
+// Like parseBytes, but a text that is not JSON or nested too deeply gives a
+// discarded value (is_discarded()) instead of an error.
+template <typename Json> Json parseBytesOrDiscarded(std::string_view text)
+{
+    try {
+        return parseBytes<Json>(text);
+    } catch (const Error&) {
+        return Json(Json::value_t::discarded);
+    }
+}
+
+// `text` parsed as JSON (any value) like parseBytes; throws Error when it is
+// not JSON or nested too deeply.
 nlohmann::json parse(const QString& text);
 // Like parse, and the value must be an object.
 nlohmann::json parseObject(const QString& text);

@@ -68,6 +68,24 @@ bool TMemberInfo::RunThreadBegin()
     return true;
 }
 
+MemberLookupReply ReadMemberLookupReply(const QString& reply)
+{
+    MemberLookupReply read;
+    const nlohmann::json object = jsonread::parseObject(reply);
+    read.found = jsonread::flag(object, "result");
+    if (!read.found)
+        return read;
+    read.age = jsonread::text(object, "age");
+    read.sex = jsonread::text(object, "sex");
+    if (jsonread::has(object, "level_id")) {
+        read.levelId = jsonread::text(object, "level_id");
+        read.levelName = jsonread::text(object, "level_name");
+        read.levelPoint = jsonread::text(object, "level_percent");
+        read.levelStamp = QString::number(jsonread::integer(object, "level_percent"));
+    }
+    return read;
+}
+
 void TMemberInfo::RunThread()
 {
     WriteLog(QStringLiteral("[TMemberInfo.RunThread]"));
@@ -88,24 +106,15 @@ bool TMemberInfo::GetMemberInfo()
         return false;
     }
     try {
-        const nlohmann::json object = jsonread::parseObject(reply);
-        if (jsonread::flag(object, "result")) {
-            const QString age = jsonread::text(object, "age");
-            const QString sex = jsonread::text(object, "sex");
-            QString levelId, levelName, levelPoint, levelStamp;
-            if (jsonread::has(object, "level_id")) {
-                levelId = jsonread::text(object, "level_id");
-                levelName = jsonread::text(object, "level_name");
-                levelPoint = jsonread::text(object, "level_percent");
-                levelStamp = QString::number(jsonread::integer(object, "level_percent"));
-            }
+        const MemberLookupReply read = ReadMemberLookupReply(reply);
+        if (read.found) {
             std::lock_guard<std::mutex> lock(m_resultMutex);
-            FMemberAge = age;
-            FMemberSex = sex;
-            FMemLevelID = levelId;
-            FMemLevelName = levelName;
-            FMemLevelPoint = levelPoint;
-            FMemLevelStamp = levelStamp;
+            FMemberAge = read.age;
+            FMemberSex = read.sex;
+            FMemLevelID = read.levelId;
+            FMemLevelName = read.levelName;
+            FMemLevelPoint = read.levelPoint;
+            FMemLevelStamp = read.levelStamp;
         }
         return true;
     } catch (const std::exception& e) {

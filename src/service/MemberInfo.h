@@ -13,6 +13,15 @@
 #include <memory>
 #include <mutex>
 
+// The member lookup reply as the worker reads it. `found` is the reply's
+// "result"; the level members stay empty when the reply has no "level_id".
+struct MemberLookupReply {
+    bool found = false;
+    QString age, sex, levelId, levelName, levelPoint, levelStamp;
+};
+// Reads a member lookup reply; throws (jsonread::Error) when it is not one.
+MemberLookupReply ReadMemberLookupReply(const QString& reply);
+
 class TMemberInfo : public QObject, public IRunnable, public std::enable_shared_from_this<TMemberInfo> {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "diagnostics/Clock.h"
 
 #include <QStringList>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -21,12 +22,24 @@ std::optional<nlohmann::json> claims(const QString& token)
     if (!ok || bytes.isEmpty())
         return std::nullopt;
     try {
-        nlohmann::json value = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        nlohmann::json value
+            = jsonread::parseBytes<nlohmann::json>(std::string_view(bytes.constData(), size_t(bytes.size())));
         if (value.is_object())
             return value;
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+qint64 saturatingSub(qint64 a, qint64 b)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    if (b > 0 && a < lowest + b)
+        return lowest;
+    if (b < 0 && a > highest + b)
+        return highest;
+    return a - b;
 }
 
 } // namespace
@@ -46,7 +59,9 @@ QString JwtGetString(const QString& token, const QString& claim)
 bool JwtIsValid(const QString& token, int days)
 {
     const qint64 exp = JwtGetInt(token, QStringLiteral("exp"));
-    const qint64 remaining = exp - appclock::nowSecs();
+    // The difference saturates: an "exp" far in the past must not wrap
+    // around into the far future.
+    const qint64 remaining = saturatingSub(exp, appclock::nowSecs());
     return remaining > static_cast<qint64>(days) * 86400;
 }
 

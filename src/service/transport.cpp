@@ -144,24 +144,29 @@ std::optional<nlohmann::json> QuerySend(const QString& body, const QString& root
             return std::nullopt;
     }
     try {
-        const nlohmann::json object = jsonread::parseObject(reply);
-        if (jsonread::hasValue(object, "errors")) {
-            const nlohmann::json& errors = jsonread::member(object, "errors");
-            if (!errors.is_array() || errors.empty() || !errors.front().is_object())
-                throw jsonread::Error("\"errors\" does not hold an error object");
-            return errors.front();
-        }
-        const nlohmann::json& data = jsonread::member(object, "data");
-        if (!data.is_object())
-            throw jsonread::Error("\"data\" is not an object");
-        if (root.isEmpty())
-            return data;
-        const nlohmann::json& wanted = jsonread::member(data, jsonread::utf8(root));
-        if (!wanted.is_object())
-            throw jsonread::Error("\"" + jsonread::utf8(root) + "\" is not an object");
-        return wanted;
+        return ReadQueryReply(reply, root);
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("[QuerySend] err : ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
+}
+
+nlohmann::json ReadQueryReply(const QString& reply, const QString& root)
+{
+    const nlohmann::json object = jsonread::parseObject(reply);
+    if (jsonread::hasValue(object, "errors")) {
+        const nlohmann::json& errors = jsonread::member(object, "errors");
+        if (!errors.is_array() || errors.empty() || !errors.front().is_object())
+            throw jsonread::Error("\"errors\" does not hold an error object");
+        return errors.front();
+    }
+    const nlohmann::json& data = jsonread::member(object, "data");
+    if (!data.is_object())
+        throw jsonread::Error("\"data\" is not an object");
+    if (root.isEmpty())
+        return data;
+    const nlohmann::json& wanted = jsonread::member(data, jsonread::utf8(root));
+    if (!wanted.is_object())
+        throw jsonread::Error("\"" + jsonread::utf8(root) + "\" is not an object");
+    return wanted;
 }

@@ -45,3 +45,6 @@ private:
 // first GraphQL error object when "errors" holds one, otherwise "data" → root
 // ("data" itself when root is empty); nothing on failure.
 std::optional<nlohmann::json> QuerySend(const QString& body, const QString& root);
+// What QuerySend makes of a reply text; throws jsonread::Error (logged by
+// QuerySend) when the reply is not one.
+nlohmann::json ReadQueryReply(const QString& reply, const QString& root);

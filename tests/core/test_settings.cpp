@@ -4,6 +4,7 @@
 #include "core/IniStore.h"
 #include "core/LoginInfo.h"
 #include "diagnostics/Vendrix_Lib.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,6 +166,79 @@ TEST(IniStore, AFailedWriteIsLoggedAndSwallowed)
     const QString log = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(log.contains(QStringLiteral(" >> [iniWriteStr] err : "))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(" >> [iniWriteInt] err : "))) << log.toStdString();
+}
+
+TEST(IniStore, AFullDiskKeepsEveryFileAsItWas)
+{
+    if (!FileSizeLimit::supported())
+        GTEST_SKIP() << "no way to fill the disk on this system";
+    TempDataDir dir;
+    TErrorManager::SetLogPath(dir.root() + "/otherlog/");
+    const QByteArray oldToken(600, 'a');
+    iniWriteStr(kSettingSection, "Token", QString::fromLatin1(oldToken));
+    iniWriteInt(kSettingSection, "Notice", 3);
+    dir.writeFile("config.ini", "[TFm_Wait]\r\nTop=10\r\nLeft=20\r\n");
+    const QByteArray oldEnv = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.root()));
+    ASSERT_TRUE(platform::writeRunValue(kRunValueName, QStringLiteral("/opt/punchly/PunchlyPos2")));
+    const QString runFile = dir.root() + "/autostart/" + kRunValueName + ".desktop";
+    const auto contents = [&] {
+        QFile run(runFile);
+        EXPECT_TRUE(run.open(QIODevice::ReadOnly));
+        return QList<QByteArray> { dir.readFile("setting.ini"), dir.readFile("config.ini"), run.readAll() };
+    };
+    const QList<QByteArray> before = contents();
+    bool saved = true;
+    QString configError;
+    {
+        // Room for a log line or two, not for any of the new files.
+        FileSizeLimit full(400);
+        iniWriteStr(kSettingSection, "Token", QString(700, QLatin1Char('b')));
+        IniStore config(configIniPath());
+        config.writeString("TFm_Wait", "Name", QString(500, QLatin1Char('c')));
+        saved = config.save();
+        configError = config.error();
+        EXPECT_FALSE(platform::writeRunValue(kRunValueName, QString(500, QLatin1Char('/'))));
+    }
+    qputenv("XDG_CONFIG_HOME", oldEnv);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(configError.isEmpty());
+    EXPECT_EQ(contents(), before);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.dataFolder()).entryList(QDir::Files), (QStringList { "config.ini", "setting.ini" }));
+    EXPECT_EQ(QDir(dir.root() + "/autostart").entryList(QDir::Files).size(), 1);
+
+    QFile f(dir.root() + "/otherlog/" + QDate::currentDate().toString("yyyyMMdd") + ".log");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList errors = QString::fromUtf8(f.readAll()).split('\n').filter(" >> [iniWriteStr] err : ");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_GT(errors[0].size(), errors[0].indexOf(" err : ") + 7) << "the reason is logged";
+    EXPECT_EQ(
+        IniStore(settingIniPath()).readString("PunchlyPos2", "Token", {}), QString::fromLatin1(oldToken));
+}
+
+TEST(IniStore, AnyRunOfLeadingByteOrderMarksIsSkipped)
+{
+    TempDataDir dir;
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray body("[PunchlyPos2]\r\nShopId=1001\r\n");
+    const QByteArray files[] = { mark + mark + body, mark + mark + mark + body,
+        utf16WithBom(QString(QChar(0xFEFF)) + QString::fromLatin1(body)) };
+    for (const QByteArray& file : files) {
+        dir.writeFile("setting.ini", file);
+        EXPECT_EQ(IniStore(settingIniPath()).readString("PunchlyPos2", "ShopId", {}), QStringLiteral("1001"));
+        // A write goes into the section the file has, not into a second one.
+        iniWriteStr(kSettingSection, "ShopId", QStringLiteral("2002"));
+        IniStore after(settingIniPath());
+        EXPECT_EQ(after.readString("PunchlyPos2", "ShopId", {}), QStringLiteral("2002"));
+        const QByteArray bytes = dir.readFile("setting.ini");
+        const QString text = bytes.startsWith("\xFF\xFE")
+            ? QString::fromUtf16(
+                reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+            : QString::fromUtf8(bytes);
+        EXPECT_EQ(text.count(QStringLiteral("[PunchlyPos2]")), 1) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("ShopId=")), 1) << text.toStdString();
+    }
 }
 
 TEST(LoginRecord, SignInRoundTripAndClear)

@@ -26,6 +26,8 @@ namespace {
 
 const QString kPost = QStringLiteral("POST");
 const QString kGet = QStringLiteral("GET");
+// A token whose header names its algorithm with a number: {"alg":1}.
+const QString kNumericAlgToken = QStringLiteral("eyJhbGciOjF9.e30.AAAA");
 
 json parse(const std::string& text) { return json::parse(text, nullptr, false); }
 
@@ -184,6 +186,7 @@ TEST_F(DemoServiceTest, SignInWithSmsCodeGivesAYearLongTokenForTheShop)
 
 TEST_F(DemoServiceTest, BearerEndpointsRefuseBadTokensWith401AndJson)
 {
+    service.reset();
     const QString valid = stampToken;
     QString wrongSignature = valid;
     // A full character of the signature (the last one also holds padding bits).
@@ -193,7 +196,7 @@ TEST_F(DemoServiceTest, BearerEndpointsRefuseBadTokensWith401AndJson)
         = service.mintToken(QStringLiteral("1001"), QDateTime::currentSecsSinceEpoch() - 10);
     const QString unknownShop = service.tokenFor(QStringLiteral("9999"));
     const QString tokens[] = { QString(), QStringLiteral("not-a-token"), QStringLiteral("a.b.c"),
-        wrongSignature, expired, unknownShop };
+        wrongSignature, expired, unknownShop, kNumericAlgToken };
     const char* paths[] = { "/api/save", "/member/card/current", "/shop_card/point_use",
         "/shop_card/stamp_use", "/shop_card/use_benefit", "/open/member/card/benefit", "/shop/add_memo",
         "/shop_card/log", "/v2/gql" };
@@ -217,7 +220,15 @@ TEST_F(DemoServiceTest, BearerEndpointsRefuseBadTokensWith401AndJson)
         EXPECT_EQ(get.status, 401);
         EXPECT_EQ(service.https(kGet, QStringLiteral("/v2/jauth/refresh"), {}, headers).status, 401);
     }
-    // No state changed through a refused save.
+    // No body of what was refused is kept, nor anything sent to an unknown
+    // address; no state changed through a refused save.
+    service.https(kPost, QStringLiteral("/no/such/address"), R"({"secret":1})");
+    const json journaled = service.journal()["requests"];
+    EXPECT_EQ(journaled.size(), std::size(tokens) * (std::size(paths) + 2));
+    for (const json& entry : journaled) {
+        EXPECT_EQ(entry["body"], "") << entry.dump();
+        EXPECT_EQ(entry["refused"], true) << entry.dump();
+    }
     EXPECT_EQ(balance(valid, QStringLiteral("1001"), "01012345678"), "12");
 }
 
@@ -594,6 +605,7 @@ TEST_F(DemoServiceTest, StoreLoginPageAndUpdateFeed)
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("펀칠리 카페"), std::string::npos);
     EXPECT_EQ(service.https(kGet, QStringLiteral("/store/login?token=bad")).status, 401);
+    EXPECT_EQ(service.https(kGet, QStringLiteral("/store/login?token=") + kNumericAlgToken).status, 401);
 
     const HttpResult feed = testsupport::httpCall(kGet, service.updateFeedUrl());
     ASSERT_EQ(feed.status, 200);
@@ -665,6 +677,8 @@ TEST_F(DemoServiceTest, WebSocketHandshakeRefusals)
     for (const QString& url : { base + QStringLiteral("/ws/shop/?type=shop&token="),
              base + QStringLiteral("/ws/shop/?type=shop&token=abc"),
              base + QStringLiteral("/ws/shop/?type=shop&token=") + expired,
+             base + QStringLiteral("/ws/shop/?type=shop&token=") + kNumericAlgToken,
+             base + QStringLiteral("/ws/tablet/?type=tablet&token=") + kNumericAlgToken,
              base + QStringLiteral("/ws/other/?type=shop&token=") + stampToken }) {
         WsClient client(service);
         EXPECT_FALSE(client.open(url)) << url.toStdString();
@@ -768,6 +782,22 @@ TEST_F(DemoServiceTest, BrokenClientsDoNotStopTheService)
     EXPECT_EQ(parse(huge.body)["result"], false);
     EXPECT_TRUE(service.journal()["requests"].empty()) << "neither request was taken";
 
+    // A body announced far over the limit is refused on its header, before
+    // any of it is sent (nothing would answer if it were waited for).
+    {
+        RawTls raw(service, service.httpsPort());
+        ASSERT_TRUE(raw.encrypted);
+        raw.socket.write("POST /api/save HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + stampToken.toUtf8()
+            + "\r\nContent-Length: 300000000\r\n\r\n{\"phone\"");
+        QByteArray answer;
+        EXPECT_TRUE(waitFor([&] {
+            answer += raw.socket.readAll();
+            return answer.contains("\r\n\r\n");
+        }));
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+    }
+    EXPECT_TRUE(answers());
+
     // Control: a message nested far deeper than any real one.
     const std::string deep
         = R"({"shop_id":"1001","message":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
@@ -844,4 +874,56 @@ TEST(DemoServiceOptions, StateFileKeepsChangesAcrossRunsAndSmsCodeIsConfigurable
     EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("state.json.broken-*") }).size(), 1);
     const json seeded = third.control(kGet, QStringLiteral("/control/state"));
     EXPECT_EQ(seeded["members"][0]["memo"], "라떼는 오트밀크로");
+}
+
+TEST(DemoServiceOptions, StateFileOfWrongTypesIsSetAsideAndAFullDiskKeepsIt)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    const QStringList options = { QStringLiteral("--state"), state };
+    const json memo = { { "member_id", "70001" }, { "memo", "디스크가 가득 찬 날" } };
+    {
+        DemoService first(options);
+        ASSERT_TRUE(first.started()) << first.startError().toStdString();
+    }
+    QFile file(state);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    ASSERT_GT(saved.size(), 4096);
+    {
+        // Every write of the state file fails: the file keeps its content
+        // byte for byte and the service goes on answering.
+        DemoService full(options, 1024);
+        ASSERT_TRUE(full.started()) << full.startError().toStdString();
+        const HttpResult reply = full.bearer(
+            kPost, QStringLiteral("/shop/add_memo"), full.tokenFor(QStringLiteral("1001")), memo.dump());
+        EXPECT_EQ(parse(reply.body)["result"], true) << reply.body;
+        EXPECT_TRUE(full.journal().is_object());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), saved);
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("state.json") });
+    }
+
+    // A member whose total is a text: the file is set aside at start, not
+    // left to stop the service at the first save for that member.
+    json doc = parse(saved.toStdString());
+    for (auto& member : doc["members"]) {
+        if (member["dbid"] == "70001")
+            member["totalSave"] = "many";
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(doc.dump()));
+    file.close();
+    DemoService typed(options);
+    ASSERT_TRUE(typed.started()) << typed.startError().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("state.json.broken-*") }).size(), 1);
+    const json save
+        = { { "type", "phone" }, { "phone", "01012345678" }, { "sex", "girl" }, { "age", "age30" },
+              { "level_id", "12" }, { "staff", "" }, { "memo", "" }, { "price", "0" }, { "point", "2" } };
+    const HttpResult reply = typed.bearer(
+        kPost, QStringLiteral("/api/save"), typed.tokenFor(QStringLiteral("1001")), save.dump());
+    EXPECT_EQ(parse(reply.body)["result"], true) << reply.error << reply.body;
+    EXPECT_TRUE(typed.journal().is_object());
 }

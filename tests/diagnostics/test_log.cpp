@@ -182,13 +182,40 @@ TEST(SmallHelpers, InArrayRedactionAndVersion)
         QStringLiteral("https://h/v2/jauth/shop/auth?phone=01011112222&auth=(len 4)&is_sub=0"));
     EXPECT_EQ(RedactUrlSecrets("https://h/a?AUTH=98765"), QStringLiteral("https://h/a?AUTH=(len 5)"));
     EXPECT_EQ(RedactSecret(QString()), QString());
-    EXPECT_EQ(RedactTokenMembers(
-                  QStringLiteral("{\"result\":true,\"Token\" : \"abc\\\"def123456\",\"msg\":\"ok\"}")),
-        QStringLiteral("{\"result\":true,\"Token\" : \"(len 14, ...123456)\",\"msg\":\"ok\"}"));
-    EXPECT_EQ(RedactTokenMembers(QStringLiteral("{\"tokens\":1}")), QStringLiteral("{\"tokens\":1}"));
-
     EXPECT_EQ(GetProductVersion(), QStringLiteral("2.0.0.0"));
     EXPECT_FALSE(GetOSProductName().isEmpty());
+}
+
+TEST(SmallHelpers, TokenMembersRedactedInParsedReplies)
+{
+    const QString longToken(30000, QLatin1Char('x'));
+    const struct {
+        QString reply;
+        QString logged;
+    } cases[] = {
+        { QStringLiteral("{\"result\":true,\"Token\" : \"abc\\\"def123456\",\"msg\":\"ok\"}"),
+            QStringLiteral("{\"result\":true,\"Token\":\"(len 13, ...123456)\",\"msg\":\"ok\"}") },
+        // A member name written with an escape is the same member.
+        { QStringLiteral("{\"tok\\u0065n\":\"secret-abcdef\"}"),
+            QStringLiteral("{\"token\":\"(len 13, ...abcdef)\"}") },
+        // Far beyond what a text pattern could match.
+        { QStringLiteral("{\"token\":\"") + longToken + QStringLiteral("\"}"),
+            QStringLiteral("{\"token\":\"(len 30000, ...xxxxxx)\"}") },
+        { QStringLiteral("{\"data\":[{\"TOKEN\":12345678}]}"),
+            QStringLiteral("{\"data\":[{\"TOKEN\":\"(len 8, ...345678)\"}]}") },
+        // Replies without a token keep their text as received.
+        { QStringLiteral("{\"tokens\" : 1, \"msg\":\"토큰\"}"),
+            QStringLiteral("{\"tokens\" : 1, \"msg\":\"토큰\"}") },
+        { QStringLiteral("{\"token\":null}"), QStringLiteral("{\"token\":null}") },
+        { QStringLiteral("<html>502</html>"), QStringLiteral("<html>502</html>") },
+        // Not JSON but possibly holding a token: only its length is logged.
+        { QStringLiteral("{\"token\":\"abcdef"),
+            QStringLiteral("(unreadable reply of 16 characters, not logged)") },
+        { QStringLiteral("{\"tok\\u0065n\":\"abcdef"),
+            QStringLiteral("(unreadable reply of 21 characters, not logged)") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RedactTokenMembers(c.reply), c.logged) << c.reply.left(80).toStdString();
 }
 
 namespace {

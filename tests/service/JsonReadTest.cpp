@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using nlohmann::json;
 
 TEST(JsonRead, MemberLookupIgnoresLetterCasePreferringExactSpelling)
@@ -68,4 +70,52 @@ TEST(JsonRead, ParseObjectRefusesNonObjectsAndBrokenText)
         EXPECT_THROW(jsonread::parseObject(QString::fromUtf8(bad)), jsonread::Error) << bad;
     EXPECT_TRUE(jsonread::has(json::parse(R"({"x":null})"), "X"));
     EXPECT_FALSE(jsonread::hasValue(json::parse(R"({"x":null})"), "x"));
+}
+
+namespace {
+
+std::string nested(int levels, const std::string& inner = "1")
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += i % 2 ? "[" : "{\"a\":";
+    text += inner;
+    for (int i = levels - 1; i >= 0; --i)
+        text += i % 2 ? "]" : "}";
+    return text;
+}
+
+} // namespace
+
+TEST(JsonRead, NestingIsLimitedWhileParsing)
+{
+    // Up to the limit a value is read whole; one level more, or a reply
+    // nested 100,000 deep (which would overflow the stack once copied or
+    // printed), is an error for both kinds of value.
+    const std::string atLimit = nested(jsonread::kMaxDepth);
+    EXPECT_EQ(jsonread::parseBytes<nlohmann::json>(atLimit).dump(), atLimit);
+    EXPECT_EQ(jsonread::parseBytes<nlohmann::ordered_json>(atLimit).dump(), atLimit);
+    for (const int levels : { jsonread::kMaxDepth + 1, 100000 }) {
+        const std::string text = nested(levels);
+        EXPECT_THROW(jsonread::parseBytes<nlohmann::json>(text), jsonread::Error) << levels;
+        EXPECT_THROW(jsonread::parseBytes<nlohmann::ordered_json>(text), jsonread::Error) << levels;
+        EXPECT_THROW(jsonread::parseObject(QString::fromStdString(text)), jsonread::Error) << levels;
+    }
+    // Brackets inside texts are not levels.
+    const std::string inText = "{\"a\":\"" + std::string(1000, '[') + "\"}";
+    EXPECT_EQ(jsonread::parse(QString::fromStdString(inText)).dump(), inText);
+    try {
+        jsonread::parse(QString::fromStdString(nested(100000)));
+    } catch (const jsonread::Error& e) {
+        EXPECT_STREQ(e.what(), "JSON nested more than 64 levels deep");
+    }
+}
+
+TEST(JsonRead, IntegersBeyondTheSignedRangeAreUnreadable)
+{
+    const json o
+        = json::parse(R"({"big":18446744073709551615,"max":9223372036854775807,"min":-9223372036854775808})");
+    EXPECT_THROW(jsonread::integer(o, "big"), jsonread::Error);
+    EXPECT_EQ(jsonread::integer(o, "max"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(jsonread::integer(o, "min"), std::numeric_limits<qint64>::min());
 }

@@ -57,6 +57,21 @@ protected:
     }
 };
 
+TEST_F(MemberLookup, AReplyNestedFarTooDeepEndsTheLookupWithOneLogLine)
+{
+    // An "age" some 100,000 levels deep would overflow the stack once turned into text.
+    const QString deep = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
+    svc().fault(QStringLiteral("/member/pos_info"), QStringLiteral("status"), 1, 200,
+        QStringLiteral("{\"result\":true,\"age\":") + deep + QStringLiteral(",\"sex\":\"boy\"}"));
+    const Results r = lookUp(QStringLiteral("01012345678"));
+    EXPECT_EQ(r.finishes, 1);
+    EXPECT_EQ(r.values, (QStringList { "", "", "", "", "", "" }));
+    const QStringList errors = logStartingWith(QStringLiteral("[TMemberInfo.GetMemberInfo] err : "));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("nested more than 64 levels deep")));
+    EXPECT_TRUE(testsupport::presenter().messages().isEmpty());
+}
+
 TEST_F(MemberLookup, SeedMembersWithAndWithoutLevel)
 {
     // The request runs on the worker: the GUI thread's pointer is left alone.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QString part(const QByteArray& bytes, QByteArray::Base64Options options)
@@ -114,9 +116,16 @@ TEST(Token, RenewedWhenHundredDaysOrLessRemain)
         { now + hundredDays - 1, false },
         { now - 10, false }, // expired
         { now + 365LL * 86400, true },
+        // The extremes neither wrap around nor count as valid by accident.
+        { std::numeric_limits<qint64>::min(), false },
+        { std::numeric_limits<qint64>::min() + 1, false },
+        { std::numeric_limits<qint64>::max(), true },
     };
     for (const auto& c : cases) {
         const QString t = tokenFor(QByteArray(R"({"id":"1001","exp":)") + QByteArray::number(c.exp) + "}");
-        EXPECT_EQ(JwtIsValid(t, 100), c.valid) << (c.exp - now);
+        EXPECT_EQ(JwtIsValid(t, 100), c.valid) << c.exp;
     }
+    // Beyond the 64-bit range the claim is unreadable, not wrapped to a small number.
+    EXPECT_EQ(JwtGetInt(tokenFor(R"({"exp":18446744073709551615})"), QStringLiteral("exp")), 0);
+    EXPECT_FALSE(JwtIsValid(tokenFor(R"({"exp":18446744073709551615})"), 100));
 }

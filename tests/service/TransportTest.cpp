@@ -236,10 +236,17 @@ TEST_F(Transport, QuerySendDigsOutTheResultOrTheFirstError)
         { "root null", R"({"data":{"shopMe":null}})", "shopMe", nullptr },
         { "errors not objects", R"({"errors":["x"],"data":null})", "shopMe", nullptr },
         { "not JSON", R"({"data":)", "shopMe", nullptr },
+        // A member some 100,000 levels deep, never read: copying the
+        // result would overflow the stack.
+        { "nested far too deep", nullptr, "shopMe", nullptr },
+        { "nested far too deep, data itself", nullptr, "", nullptr },
     };
+    const std::string deep = R"({"data":{"shopMe":{"isPoint":"A_1"},"other":)" + std::string(100000, '[')
+        + std::string(100000, ']') + "}}";
     for (const auto& c : cases) {
         freshStart();
-        svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200, QString::fromUtf8(c.reply));
+        svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
+            QString::fromStdString(c.reply ? std::string(c.reply) : deep));
         const auto result = QuerySend(ShopInfoQueryBody(), QString::fromUtf8(c.root));
         const QStringList errs = logStartingWith(QStringLiteral("[QuerySend] err : "));
         if (c.expected) {

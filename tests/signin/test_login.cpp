@@ -379,6 +379,43 @@ TEST_F(LoginScreen, FailedSignInsShowTheirMessageAndWriteNothing)
     EXPECT_EQ(setting("Token"), QStringLiteral("<missing>"));
 }
 
+TEST_F(LoginScreen, RepliesNestedFarTooDeepEndTheSignInWithOneLogLine)
+{
+    // Some 100,000 levels: turned into text or copied whole, such a reply
+    // would overflow the stack.
+    const QString deep = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
+    struct Case {
+        const char* name;
+        const char* path;
+        QString body;
+        const char* logLine;
+        QStringList messages;
+    } cases[] = {
+        { "refusal text", "/v2/jauth/shop/auth", QStringLiteral("{\"result\":false,\"msg\":") + deep + u'}',
+            "[TFm_Login.AuthSmsLogin] err : ", {} },
+        { "shop information", "/v2/gql",
+            QStringLiteral("{\"data\":{\"shopMe\":{\"lastCard\":1,\"unread\":") + deep
+                + QStringLiteral("}}}"),
+            "[QuerySend] err : ", { kNetworkMessage } },
+    };
+    showScreen();
+    for (const Case& c : cases) {
+        service().reset();
+        messages().clear();
+        const int before = dir.logMessages().size();
+        service().fault(QString::fromUtf8(c.path), QStringLiteral("status"), 2, 200, c.body);
+        fill(QStringLiteral("010-1111-2222"), QStringLiteral("1234"));
+        click(form->btn_login);
+        EXPECT_FALSE(LoginInfo().Login) << c.name;
+        EXPECT_TRUE(form->isVisible()) << c.name;
+        EXPECT_EQ(messages().messages(), c.messages) << c.name;
+        const QStringList lines = dir.logMessages().mid(before).filter(QString::fromUtf8(c.logLine));
+        ASSERT_EQ(lines.size(), 1) << c.name;
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("nested more than 64 levels deep"))) << c.name;
+    }
+    EXPECT_EQ(setting("Token"), QStringLiteral("<missing>"));
+}
+
 TEST_F(LoginScreen, SmsRequestOutcomes)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #endif
 
 #ifndef PUNCHLY_DEMO_SERVICE_PATH
@@ -78,6 +79,11 @@ DemoService::DemoService()
 
 DemoService::DemoService(const QStringList& extraArguments) { m_started = start(extraArguments); }
 
+DemoService::DemoService(const QStringList& extraArguments, qint64 fileSizeLimit)
+{
+    m_started = start(extraArguments, fileSizeLimit);
+}
+
 DemoService::~DemoService()
 {
     if (!m_process)
@@ -91,7 +97,7 @@ DemoService::~DemoService()
     }
 }
 
-bool DemoService::start(const QStringList& extraArguments)
+bool DemoService::start(const QStringList& extraArguments, qint64 fileSizeLimit)
 {
     const CertFiles& certs = certFiles();
     if (!certs.ok) {
@@ -103,7 +109,17 @@ bool DemoService::start(const QStringList& extraArguments)
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef Q_OS_LINUX
     // Never leave a service behind when the test process dies.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process->setChildProcessModifier([fileSizeLimit] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (fileSizeLimit > 0) {
+            // A write beyond the limit fails (EFBIG) instead of ending the service.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(fileSizeLimit);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
 #endif
     const QStringList arguments
         = QStringList { QStringLiteral("--cert"), certs.cert(), QStringLiteral("--key"), certs.key(),

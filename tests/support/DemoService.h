@@ -35,6 +35,9 @@ public:
     // The same with more command-line options for the service (for example
     // "--state", FILE or "--sms-code", CODE).
     explicit DemoService(const QStringList& extraArguments);
+    // The same with every file the service writes limited to
+    // `fileSizeLimit` bytes, as on a nearly full disk (Linux).
+    DemoService(const QStringList& extraArguments, qint64 fileSizeLimit);
     // Stops the service.
     ~DemoService();
     DemoService(const DemoService&) = delete;
@@ -83,7 +86,7 @@ public:
     QString tokenFor(const QString& shopId);
 
 private:
-    bool start(const QStringList& extraArguments);
+    bool start(const QStringList& extraArguments, qint64 fileSizeLimit = 0);
 
     std::unique_ptr<QProcess> m_process;
     bool m_started = false;

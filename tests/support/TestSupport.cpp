@@ -14,6 +14,11 @@
 #include <QThread>
 #include <QWidget>
 
+#include <csignal>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace testsupport {
 
 namespace {
@@ -147,6 +152,36 @@ FixedClock::FixedClock(const QDateTime& at)
 FixedClock::~FixedClock() { appclock::setSource({}); }
 
 void FixedClock::set(const QDateTime& at) { *m_at = at; }
+
+#ifdef Q_OS_UNIX
+struct FileSizeLimit::Saved {
+    rlimit limit {};
+    void (*handler)(int) = nullptr;
+};
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+    : m_saved(std::make_unique<Saved>())
+{
+    getrlimit(RLIMIT_FSIZE, &m_saved->limit);
+    m_saved->handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = m_saved->limit;
+    limited.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_saved->limit);
+    std::signal(SIGXFSZ, m_saved->handler);
+}
+
+bool FileSizeLimit::supported() { return true; }
+#else
+struct FileSizeLimit::Saved { };
+FileSizeLimit::FileSizeLimit(qint64) { }
+FileSizeLimit::~FileSizeLimit() = default;
+bool FileSizeLimit::supported() { return false; }
+#endif
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class QWidget;
@@ -70,6 +71,22 @@ public:
 
 private:
     std::shared_ptr<QDateTime> m_at;
+};
+
+// Makes every write of this process beyond `bytes` bytes into a file fail,
+// as on a full disk, until the guard goes out of scope (POSIX; the signal
+// such writes raise is ignored meanwhile). supported() is false elsewhere.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    static bool supported();
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
 };
 
 // Sends one mouse event of `type` at `pos` (local to `w`) with the buttons
