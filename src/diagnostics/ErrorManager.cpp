@@ -148,10 +148,10 @@ void MsgBox(const QString& text)
     WriteLog(QStringLiteral("[MsgBox] ") + text);
 }
 
-bool MsgQuestion(const QString& caption, const QString& text)
+bool MsgQuestion(const QString& caption, const QString& text, QObject* owner)
 {
     return onGuiThread([&] {
         MessagePresenter* p = g_presenter.load();
-        return p ? p->askOkCancel(caption, text) : false;
+        return p ? p->askOkCancel(caption, text, owner) : false;
     });
 }
