@@ -9,6 +9,12 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,6 +149,82 @@ TEST_F(Transport, SilentServerEndsAtTheReadTimeout)
     ASSERT_EQ(errs.size(), 1);
     EXPECT_TRUE(errs[0].contains(QStringLiteral("timed out: nothing sent or received for 700 ms")))
         << errs[0].toStdString();
+}
+
+namespace {
+
+// A loopback listener that never accepts. With `fillBacklog` its queue of
+// finished handshakes is filled first, so a new connection never completes
+// (its SYN goes unanswered); without it, the connection completes and the TLS
+// handshake is never answered.
+class BlackHole {
+public:
+    explicit BlackHole(bool fillBacklog)
+    {
+        m_server.setListenBacklogSize(0);
+        if (!m_server.listen(QHostAddress::LocalHost))
+            return;
+        m_server.pauseAccepting();
+        while (fillBacklog && m_fillers.size() < 16) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+            const bool connected = socket->waitForConnected(300);
+            m_fillers.push_back(std::move(socket));
+            if (!connected) {
+                m_full = true;
+                break;
+            }
+        }
+    }
+    bool ready(bool fillBacklog) const { return m_server.isListening() && (!fillBacklog || m_full); }
+    QString url() const
+    {
+        return QStringLiteral("https://127.0.0.1:%1/v2/jauth/shop/auth").arg(m_server.serverPort());
+    }
+
+private:
+    QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
+    bool m_full = false;
+};
+
+} // namespace
+
+TEST_F(Transport, UnfinishedConnectionEndsAtTheConnectTimeout)
+{
+    // libcurl's words for its connect time-out; the TCP case also says how
+    // long it waited.
+    const struct {
+        const char* name;
+        bool fillBacklog;
+        const char* error;
+    } cases[] = {
+        { "TCP handshake never finished", true,
+            "^Failed to connect to 127\\.0\\.0\\.1 port \\d+ after (\\d+) ms" },
+        { "TLS handshake never answered", false, "^SSL connection timeout$" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        // The read time-out is far longer: the call must end at the connect one.
+        configure([](AppConfig& cfg) {
+            cfg.httpsConnectTimeoutMs = 800;
+            cfg.httpsIoTimeoutMs = 60000;
+        });
+        BlackHole hole(c.fillBacklog);
+        ASSERT_TRUE(hole.ready(c.fillBacklog)) << "the loopback listener could not be set up";
+        EXPECT_EQ(HTTPS_GET(hole.url()), QString());
+        const QStringList errs = logStartingWith(QStringLiteral("[HTTPS_GET] err : "));
+        ASSERT_EQ(errs.size(), 1);
+        const QString error = errs[0].mid(QStringLiteral("[HTTPS_GET] err : ").size());
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(c.error)).match(error);
+        ASSERT_TRUE(m.hasMatch()) << error.toStdString();
+        if (m.lastCapturedIndex() >= 1) {
+            EXPECT_GE(m.captured(1).toInt(), 800) << error.toStdString();
+            EXPECT_LT(m.captured(1).toInt(), 60000) << error.toStdString();
+        }
+        EXPECT_EQ(reports().size(), 1u);
+    }
 }
 
 TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
