@@ -45,6 +45,11 @@ QStringList browserCandidates();
 // UTF-8 elsewhere.
 QByteArray encodeLogText(const QString& text);
 
+// The system's trusted root certificates as PEM, where the system keeps them
+// in a store of its own (Windows); empty elsewhere (the TLS library reads the
+// system's bundle file itself).
+QByteArray systemRootCertificatesPem();
+
 // The path separator used when building folder paths.
 QChar pathSeparator();
 

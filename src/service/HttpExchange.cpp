@@ -2,7 +2,10 @@
 
 #include "core/AppConfig.h"
 
+#include "platform/Platform.h"
+
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -87,45 +90,76 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     return 0;
 }
 
-// The system bundle followed by the extra CA, built once per extra CA file.
-// Empty when no extra CA is configured or it cannot be read.
-QByteArray trustBundle(CURL* curl, const QString& extraCaFile, bool* systemFound)
+int countCertificates(const QByteArray& pem) { return int(pem.count("-----BEGIN CERTIFICATE-----")); }
+
+// The system's trusted certificates as PEM: libcurl's own bundle file when it
+// has one, otherwise the platform's store (Windows); empty where neither is.
+QByteArray systemTrustPem(CURL* curl)
 {
-    static std::mutex mutex;
-    static QString cachedFor;
-    static QByteArray cached;
-    static bool cachedSystemFound = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (cachedFor == extraCaFile) {
-        *systemFound = cachedSystemFound;
-        return cached;
-    }
-    QByteArray bundle;
-    bool found = false;
     char* systemPath = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath) {
         QFile sys(QString::fromLocal8Bit(systemPath));
-        if (sys.open(QIODevice::ReadOnly)) {
-            bundle = sys.readAll();
-            found = true;
+        if (sys.open(QIODevice::ReadOnly))
+            return sys.readAll();
+    }
+    return platform::systemRootCertificatesPem();
+}
+
+// Whether libcurl finds the system's trust by itself: a bundle file or folder
+// set at its build, or a TLS layer that uses the system store (Schannel).
+bool libcurlHasDefaultTrust(CURL* curl)
+{
+    char* path = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+        return true;
+    if (curl_easy_getinfo(curl, CURLINFO_CAPATH, &path) == CURLE_OK && path)
+        return true;
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && info->ssl_version && QByteArray(info->ssl_version).startsWith("Schannel");
+}
+
+// The system's certificates followed by the extra CA, built once per extra CA
+// file. `systemFound` is false when the system's part could not be had as
+// PEM (then the TLS layer is asked to add the system store itself).
+struct TrustBundle {
+    QByteArray pem; // empty when the extra CA cannot be read
+    bool systemFound = false;
+    QString file; // the same bundle on disk, for TLS layers that take no memory bundle
+};
+
+TrustBundle trustBundle(CURL* curl, const QString& extraCaFile, bool wantFile)
+{
+    static std::mutex mutex;
+    static QString cachedFor;
+    static bool cachedValid = false;
+    static TrustBundle cached;
+    // One folder per process for the bundle file; removed at exit.
+    static QTemporaryDir fileFolder;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!cachedValid || cachedFor != extraCaFile) {
+        cached = TrustBundle();
+        QFile extra(extraCaFile);
+        QByteArray extraPem;
+        if (extra.open(QIODevice::ReadOnly))
+            extraPem = extra.readAll();
+        if (!extraPem.isEmpty()) {
+            cached.pem = systemTrustPem(curl);
+            cached.systemFound = !cached.pem.isEmpty();
+            if (!cached.pem.isEmpty() && !cached.pem.endsWith('\n'))
+                cached.pem.append('\n');
+            cached.pem.append(extraPem);
         }
+        cachedFor = extraCaFile;
+        cachedValid = true;
     }
-    QFile extra(extraCaFile);
-    QByteArray extraPem;
-    if (extra.open(QIODevice::ReadOnly))
-        extraPem = extra.readAll();
-    if (extraPem.isEmpty()) {
-        bundle.clear();
-    } else {
-        if (!bundle.isEmpty() && !bundle.endsWith('\n'))
-            bundle.append('\n');
-        bundle.append(extraPem);
+    if (wantFile && cached.file.isEmpty() && !cached.pem.isEmpty() && fileFolder.isValid()) {
+        static int serial = 0;
+        const QString path = fileFolder.filePath(QStringLiteral("trust-%1.pem").arg(++serial));
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly) && out.write(cached.pem) == cached.pem.size() && out.flush())
+            cached.file = path;
     }
-    cachedFor = extraCaFile;
-    cached = bundle;
-    cachedSystemFound = found;
-    *systemFound = found;
-    return bundle;
+    return cached;
 }
 
 // Loading the system bundle costs more than the whole exchange with a local
@@ -231,21 +265,50 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     const QString caFile = appConfig().caFile;
-    QByteArray bundle;
+    TrustBundle bundle;
     StorePtr store = curlUsesOpenSsl3() ? sharedTrustStore(c, caFile) : nullptr;
     if (store && curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, useSharedStore) == CURLE_OK) {
         curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, store.get());
         // Nothing for libcurl to load itself: the callback brings the store.
         curl_easy_setopt(c, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
         curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    } else if (!caFile.isEmpty()) {
-        bool systemFound = false;
-        bundle = trustBundle(c, caFile, &systemFound);
-        if (!bundle.isEmpty()) {
-            curl_blob blob { bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_NOCOPY };
-            curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
-            if (!systemFound)
+        result.trust = QStringLiteral("shared store");
+    } else if (caFile.isEmpty()) {
+        if (libcurlHasDefaultTrust(c)) {
+            result.trust = QStringLiteral("libcurl default");
+        } else {
+            // No bundle of libcurl's own (OpenSSL or wolfSSL on Windows): the
+            // system store, or nothing would be trusted.
+            curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+            result.trust = QStringLiteral("system store");
+        }
+    } else {
+        // A bundle given to libcurl replaces its own trust (Schannel trusts
+        // nothing else), so the system's certificates travel in it.
+        bundle = trustBundle(c, caFile, false);
+        if (!bundle.pem.isEmpty()) {
+            curl_blob blob { bundle.pem.data(), static_cast<size_t>(bundle.pem.size()), CURL_BLOB_NOCOPY };
+            if (curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK) {
+                result.trust = QStringLiteral("bundle in memory");
+            } else {
+                // TLS layers without memory bundles read the same from a file.
+                bundle = trustBundle(c, caFile, true);
+                curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(bundle.file).constData());
+                result.trust = QStringLiteral("bundle file");
+            }
+            result.trust += QStringLiteral(" (%1 certificates)").arg(countCertificates(bundle.pem));
+            // libcurl reads its certificate folder beside any bundle; with
+            // neither a system bundle nor a folder, the TLS layer adds the
+            // system store itself (OpenSSL and wolfSSL on Windows).
+            char* systemFolder = nullptr;
+            if (curl_easy_getinfo(c, CURLINFO_CAPATH, &systemFolder) == CURLE_OK && systemFolder) {
+                result.trust += QStringLiteral(", system folder ") + QString::fromLocal8Bit(systemFolder);
+            } else if (!bundle.systemFound) {
                 curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+                result.trust += QStringLiteral(", system store");
+            }
+        } else {
+            result.trust = QStringLiteral("libcurl default");
         }
     }
 

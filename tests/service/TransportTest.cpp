@@ -8,7 +8,10 @@
 #include "service/transport.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -244,6 +247,66 @@ TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
     configure([](AppConfig& c) { c.caFile.clear(); });
     EXPECT_EQ(HTTPS_GET_NEW(url), QString());
     EXPECT_EQ(requestsTo(QStringLiteral("/member/pos_info")).size(), 1u);
+}
+
+namespace {
+
+int certificatesIn(const QString& pemFile)
+{
+    QFile f(pemFile);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("-----BEGIN CERTIFICATE-----")) : -1;
+}
+
+} // namespace
+
+TEST_F(Transport, TlsLayerWithoutTheSharedStoreKeepsTheSystemTrustBesideTheCaFile)
+{
+#ifndef PUNCHLY_TRUST_PROBE_GNUTLS
+    GTEST_SKIP() << "libcurl with GnuTLS (libcurl3-gnutls) was not found at build time";
+#else
+    // The program's HTTP code, built against libcurl with GnuTLS, run once
+    // with the demo service's CA and once without.
+    auto probe = [](const QStringList& arguments) {
+        QProcess p;
+        p.start(QStringLiteral(PUNCHLY_TRUST_PROBE_GNUTLS), arguments);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        QMap<QString, QString> out;
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                out.insert(line.left(eq), line.mid(eq + 1));
+        }
+        return out;
+    };
+    const QString url
+        = svc().serviceUrl() + QStringLiteral("/member/pos_info?phone=01012345678&shop_id=1001");
+    const auto trusted = probe({ url, svc().caFile() });
+    ASSERT_TRUE(trusted.value(QStringLiteral("tls")).startsWith(QStringLiteral("GnuTLS")))
+        << trusted.value(QStringLiteral("tls")).toStdString();
+    // A reply arrived (its status does not matter: the certificate was accepted).
+    EXPECT_GT(trusted.value(QStringLiteral("status")).toInt(), 0)
+        << trusted.value(QStringLiteral("error")).toStdString();
+    // The bundle handed to libcurl holds the system's bundle (where libcurl
+    // has one) and the extra CA; libcurl's certificate folder stays in use.
+    const QString systemBundle = trusted.value(QStringLiteral("cainfo"));
+    const QString systemFolder = trusted.value(QStringLiteral("capath"));
+    ASSERT_FALSE(systemBundle.isEmpty() && systemFolder.isEmpty()) << "this libcurl knows no system trust";
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("^bundle (?:file|in memory) \\((\\d+) certificates\\)(?:, system folder (.*))?$"))
+                                          .match(trusted.value(QStringLiteral("trust")));
+    ASSERT_TRUE(m.hasMatch()) << trusted.value(QStringLiteral("trust")).toStdString();
+    const int fromSystem = systemBundle.isEmpty() ? 0 : certificatesIn(systemBundle);
+    EXPECT_EQ(m.captured(1).toInt(), fromSystem + certificatesIn(svc().caFile()));
+    EXPECT_EQ(m.captured(2), systemFolder);
+    const QStringList certificateFiles { QStringLiteral("*.pem"), QStringLiteral("*.crt") };
+    EXPECT_TRUE(systemFolder.isEmpty() || !QDir(systemFolder).entryList(certificateFiles).isEmpty());
+
+    const auto untrusted = probe({ url });
+    EXPECT_EQ(untrusted.value(QStringLiteral("status")), QStringLiteral("0"));
+    EXPECT_EQ(untrusted.value(QStringLiteral("ok")), QStringLiteral("0"));
+    EXPECT_FALSE(untrusted.value(QStringLiteral("error")).isEmpty());
+    EXPECT_EQ(untrusted.value(QStringLiteral("trust")), QStringLiteral("libcurl default"));
+#endif
 }
 
 TEST_F(Transport, EveryCallEndsWithTheDefaultPointer)
