@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         std::printf("cainfo=%s\ncapath=%s\n", cainfo ? cainfo : "", capath ? capath : "");
         curl_easy_cleanup(curl);
     }
-    std::printf("tls=%s\nok=%d\nstatus=%ld\ntrust=%s\nerror=%s\n", curl_version_info(CURLVERSION_NOW)->ssl_version,
-        result.ok ? 1 : 0, result.status, result.trust.toUtf8().constData(), result.error.toUtf8().constData());
+    std::printf("tls=%s\nok=%d\nstatus=%ld\ntrust=%s\nerror=%s\n",
+        curl_version_info(CURLVERSION_NOW)->ssl_version, result.ok ? 1 : 0, result.status,
+        result.trust.toUtf8().constData(), result.error.toUtf8().constData());
     return 0;
 }
