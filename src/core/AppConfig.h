@@ -18,6 +18,15 @@ struct AppConfig {
     int httpsConnectTimeoutMs = 30000;
     int httpsIoTimeoutMs = 30000;
     int reportTimeoutMs = 5000;
+
+    // Tablet WebSocket, in milliseconds (tests shorten them).
+    int wsIoTimeoutMs = 30000; // read/write time-out, also the wait for a ping's answer
+    int wsHeartbeatMs = 15000; // a ping while open
+    int wsHeartbeatTimeoutMs = 120000; // a ping without answer this long drops the connection
+    int wsConnectTimeoutMs = 90000; // a connect step gives up (past the watchdog's 60 s)
+    int wsCheckIntervalMs = 10000; // Timer_conn
+    int wsWatchdogIntervalMs = 3000; // Timer_reconn
+    int wsAbandonMs = 60000; // the watchdog abandons an attempt counted past this
 };
 
 // The program's configuration (process-wide; set once at start).

@@ -1,10 +1,10 @@
 // Program entry. Kept thin: everything lives in the libraries.
 #include "core/AppConfig.h"
 #include "core/UFake.h"
-#include "core/Udm.h"
 #include "diagnostics/WidgetMessagePresenter.h"
 #include "platform/Platform.h"
 #include "skin/Skin.h"
+#include "tablet/Udm.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "core/IniStore.h"
 #include "core/LoginInfo.h"
 #include "signin/ULogin.h"
+#include "support/DemoBackedTest.h"
 #include "support/DemoService.h"
 #include "support/TestSupport.h"
 #include "tools/NimboImgButton.h"
@@ -57,33 +58,7 @@ inline QString setting(const QString& key)
     return ini.readString(kSettingSection, key, QStringLiteral("<missing>"));
 }
 
-// A fixture whose test suite shares one demo service. Each test gets a fresh
-// data folder, the service back at its seed state and the program's
-// configuration pointing at it.
-class DemoBackedTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_service = new testsupport::DemoService(); }
-    static void TearDownTestSuite()
-    {
-        delete s_service;
-        s_service = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_service->started()) << s_service->startError().toStdString();
-        s_service->reset();
-        AppConfig config = appConfig();
-        s_service->applyTo(config);
-        installAppConfig(config);
-    }
-
-    static testsupport::DemoService& service() { return *s_service; }
-
-    testsupport::TempDataDir dir;
-
-private:
-    static inline testsupport::DemoService* s_service = nullptr;
-};
+// The fixture with one demo service per test suite (tests/support).
+using testsupport::DemoBackedTest;
 
 } // namespace logintest
