@@ -76,7 +76,13 @@ int main(int argc, char** argv)
     const int height = std::atoi(argv[2]);
     const int timeoutMs = std::atoi(argv[3]);
 
+    // A display busy with other clients may refuse a connection now and then.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    for (int attempt = 0; attempt < 20 && xcb_connection_has_error(c); ++attempt) {
+        xcb_disconnect(c);
+        usleep(50 * 1000);
+        c = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "startup_probe: no X display (set DISPLAY, e.g. run under Xvfb)\n");
         return 2;

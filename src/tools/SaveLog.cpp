@@ -86,7 +86,10 @@ int SaveLogModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : qMax(1, int(m_rows.size()));
 }
 
-int SaveLogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : savelog::kColumns; }
+int SaveLogModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : savelog::kColumns;
+}
 
 QVariant SaveLogModel::data(const QModelIndex& index, int role) const
 {

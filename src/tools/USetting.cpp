@@ -46,13 +46,15 @@ QGroupBox* frame(QWidget* parent, const QString& title, const QRect& geometry)
     auto* g = new QGroupBox(title, parent);
     g->setFont(skin::captionFont(13, true));
     g->setGeometry(geometry);
-    g->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid %1; margin-top: 7px; }"
-                                    "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 3px; }")
-                         .arg(skin::border().name()));
+    g->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid %1; margin-top: 7px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 3px; }")
+            .arg(skin::border().name()));
     return g;
 }
 
-QPushButton* flatButton(QWidget* parent, const QString& text, skin::ButtonKind kind, int pixelSize, const QRect& r)
+QPushButton* flatButton(
+    QWidget* parent, const QString& text, skin::ButtonKind kind, int pixelSize, const QRect& r)
 {
     auto* b = new QPushButton(text, parent);
     b->setGeometry(r);
@@ -68,7 +70,8 @@ QString tabStyle()
     return QStringLiteral("QPushButton { border: none; background: %1; color: %2; }"
                           "QPushButton:checked { background: white; color: %3; font-weight: bold;"
                           " border-bottom: 2px solid %4; }")
-        .arg(skin::bodyLight().name(), skin::cancelGrey().name(), skin::textDark().name(), skin::coral().name());
+        .arg(skin::bodyLight().name(), skin::cancelGrey().name(), skin::textDark().name(),
+            skin::coral().name());
 }
 
 } // namespace
@@ -150,9 +153,11 @@ void TFm_Setting::buildControls()
     Label_phone = new QLabel(page);
     Label_phone->setFont(skin::captionFont(13));
     Label_phone->setGeometry(140, 240, 190, 16);
-    btn_logout = flatButton(page, QStringLiteral("로그아웃"), skin::ButtonKind::Dark, 12, QRect(405, 235, 70, 25));
+    btn_logout
+        = flatButton(page, QStringLiteral("로그아웃"), skin::ButtonKind::Dark, 12, QRect(405, 235, 70, 25));
     cb_autologin = checkBox(page, QStringLiteral(" 프로그램 실행 시 자동 로그인"), 140, 277, 217);
-    btn_save = flatButton(page, QStringLiteral("저장"), skin::ButtonKind::Confirm, 15, QRect(246, 328, 101, 38));
+    btn_save
+        = flatButton(page, QStringLiteral("저장"), skin::ButtonKind::Confirm, 15, QRect(246, 328, 101, 38));
     lb_version = new QLabel(page);
     lb_version->setFont(skin::captionFont(11));
     lb_version->setGeometry(531, 362, 57, 13);
@@ -183,10 +188,9 @@ void TFm_Setting::buildControls()
     for (int c = 0; c < savelog::kColumns; ++c)
         header->resizeSection(c, savelog::columnWidths()[size_t(c)]);
     // Horizontal lines only.
-    grid_savelog->setStyleSheet(
-        QStringLiteral("QTableView { border: 1px solid %1; }"
-                       "QTableView::item { border-bottom: 1px solid %1; color: %2; }")
-            .arg(skin::border().name(), skin::textDark().name()));
+    grid_savelog->setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; }"
+                                               "QTableView::item { border-bottom: 1px solid %1; color: %2; }")
+                                    .arg(skin::border().name(), skin::textDark().name()));
 
     connect(Panel_title, &TNimboImgButtom::mousePressed, this, &TFm_Setting::titleMouseDown);
     connect(Panel_title, &TNimboImgButtom::mouseMoved, this, &TFm_Setting::titleMouseMove);
@@ -314,7 +318,7 @@ void TFm_Setting::btn_closeClick() { reject(); }
 void TFm_Setting::btn_logoutClick()
 {
     WriteLog(QStringLiteral("[TFm_Setting.btn_logoutClick]"));
-    if (!MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("로그아웃 하시겠습니까?")))
+    if (!MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("로그아웃 하시겠습니까?"), this))
         return;
     LogoutClose = true;
     accept();

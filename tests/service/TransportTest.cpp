@@ -251,6 +251,22 @@ TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
 
 namespace {
 
+// Runs a build of the HTTP code on its own (tests/service/trust_probe.cpp);
+// its "name=value" lines.
+QMap<QString, QString> runProbe(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(20000)) << program.toStdString();
+    QMap<QString, QString> out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return out;
+}
+
 int certificatesIn(const QString& pemFile)
 {
     QFile f(pemFile);
@@ -267,16 +283,7 @@ TEST_F(Transport, TlsLayerWithoutTheSharedStoreKeepsTheSystemTrustBesideTheCaFil
     // The program's HTTP code, built against libcurl with GnuTLS, run once
     // with the demo service's CA and once without.
     auto probe = [](const QStringList& arguments) {
-        QProcess p;
-        p.start(QStringLiteral(PUNCHLY_TRUST_PROBE_GNUTLS), arguments);
-        EXPECT_TRUE(p.waitForFinished(20000));
-        QMap<QString, QString> out;
-        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                out.insert(line.left(eq), line.mid(eq + 1));
-        }
-        return out;
+        return runProbe(QStringLiteral(PUNCHLY_TRUST_PROBE_GNUTLS), arguments);
     };
     const QString url
         = svc().serviceUrl() + QStringLiteral("/member/pos_info?phone=01012345678&shop_id=1001");
@@ -307,6 +314,24 @@ TEST_F(Transport, TlsLayerWithoutTheSharedStoreKeepsTheSystemTrustBesideTheCaFil
     EXPECT_FALSE(untrusted.value(QStringLiteral("error")).isEmpty());
     EXPECT_EQ(untrusted.value(QStringLiteral("trust")), QStringLiteral("libcurl default"));
 #endif
+}
+
+TEST_F(Transport, LibcurlThatCannotBeLoadedFailsEachExchangeWithTheReason)
+{
+    // libcurl is loaded at the first exchange; without it every exchange
+    // fails (the transports log the reason and return the empty text).
+    const auto out
+        = runProbe(QStringLiteral(PUNCHLY_TRUST_PROBE_MISSING), { svc().serviceUrl() + QStringLiteral("/") });
+    const std::string error = out.value(QStringLiteral("error")).toStdString();
+    EXPECT_EQ(out.value(QStringLiteral("ok")), QStringLiteral("0"));
+    EXPECT_EQ(out.value(QStringLiteral("status")), QStringLiteral("0"));
+    EXPECT_TRUE(
+        out.value(QStringLiteral("error")).startsWith(QStringLiteral("libcurl could not be loaded: ")))
+        << error;
+    EXPECT_TRUE(out.value(QStringLiteral("error")).contains(QStringLiteral("libcurl-not-installed")))
+        << error;
+    EXPECT_TRUE(out.value(QStringLiteral("trust")).isEmpty());
+    EXPECT_TRUE(svc().journal()["requests"].empty());
 }
 
 TEST_F(Transport, EveryCallEndsWithTheDefaultPointer)
