@@ -21,6 +21,8 @@ namespace {
     // Control bodies are a few levels deep; writing a much deeper document back
     // out (the message of /control/ws/send) would recurse past the stack.
     constexpr size_t kMaxControlDepth = 64;
+    // Long enough for timing the save-log grid, small enough to stay quick.
+    constexpr qint64 kMaxSaveLog = 100000;
 
     ojson fail(const QString& msg)
     {
@@ -361,6 +363,35 @@ HttpReply DemoServer::control(const HttpRequest& request)
         const std::string text = message.is_string() ? message.get<std::string>() : message.dump();
         const bool binary = body.contains("binary") && body["binary"].get<bool>();
         ok["sent"] = m_hub->sendToShop(shopId, QByteArray::fromStdString(text), binary);
+        return jsonReply(200, ok);
+    }
+    if (path == QStringLiteral("/control/savelog")) {
+        const QString shopId = textOf(body, "shop_id");
+        const bool countOk = body.contains("count") && body["count"].is_number_integer()
+            && body["count"].get<qint64>() >= 0 && body["count"].get<qint64>() <= kMaxSaveLog;
+        if (shopId.isEmpty() || !countOk)
+            return jsonReply(400,
+                fail(QStringLiteral("need \"shop_id\" and an integer \"count\" from 0 to %1")
+                         .arg(kMaxSaveLog)));
+        if (!m_state.fillSaveLog(shopId, body["count"].get<int>()))
+            return jsonReply(404, fail(QStringLiteral("unknown shop")));
+        ok["count"] = body["count"];
+        return jsonReply(200, ok);
+    }
+    if (path == QStringLiteral("/control/notice")) {
+        const auto textOrAbsent
+            = [&body](const char* name) { return !body.contains(name) || body[name].is_string(); };
+        if (!body.contains("no") || !body["no"].is_number_integer()
+            || (body.contains("type") && !body["type"].is_number_integer()) || !textOrAbsent("title")
+            || !textOrAbsent("content") || !textOrAbsent("createdAt"))
+            return jsonReply(
+                400, fail(QStringLiteral("need an integer \"no\"; \"type\" an integer, the others texts")));
+        json notice = { { "no", body["no"].get<int>() }, { "type", body.value("type", 9) },
+            { "title", body.value("title", std::string()) },
+            { "content", body.value("content", std::string()) },
+            { "createdAt", body.value("createdAt", std::string("2024-12-12T10:00:00+09:00")) } };
+        m_state.publishNotice(notice);
+        persist();
         return jsonReply(200, ok);
     }
     if (path == QStringLiteral("/control/token")) {

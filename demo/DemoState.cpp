@@ -283,6 +283,37 @@ void DemoState::record(json& shop, json& member, const QString& login, const QSt
         { "memo", s(memo) }, { "point", s(QString::number(signedAmount)) }, { "is_term", false } });
 }
 
+bool DemoState::fillSaveLog(const QString& shopId, int count)
+{
+    json* shopDoc = shop(shopId);
+    if (!shopDoc)
+        return false;
+    const json staff = (*shopDoc)["option"].value("detail_staff", json::array());
+    const json options = (*shopDoc)["option"].value("detail_option", json::array());
+    const QString login = formatPhone(digitsOnly(ownerPhone(shopId)));
+    const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
+    json log = json::array();
+    log.get_ref<json::array_t&>().reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const bool use = i % 7 == 6;
+        const QString who = staff.is_array() && !staff.empty() && i % 3 != 0
+            ? q(staff[size_t(i) % staff.size()])
+            : QString();
+        const QString memo = options.is_array() && !options.empty() && i % 2 == 0
+            ? q(options[size_t(i) % options.size()])
+            : QString();
+        log.push_back({ { "save_time",
+                            s(start.addSecs(60LL * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) },
+            { "login_id", s(login) }, { "staff", s(who) },
+            { "member_phone",
+                s(QStringLiteral("010%1").arg(10000000 + (i * 7919) % 90000000, 8, 10, QLatin1Char('0'))) },
+            { "content", s(use ? QStringLiteral("사용") : QStringLiteral("적립")) }, { "memo", s(memo) },
+            { "point", s(QString::number(use ? -(1 + i % 5) : 1 + i % 3)) }, { "is_term", i % 5 == 1 } });
+    }
+    (*shopDoc)["save_log"] = std::move(log);
+    return true;
+}
+
 QString DemoState::shopForOwner(const QString& phoneDigits) const
 {
     for (const auto& shop : m_doc["shops"]) {
@@ -629,6 +660,21 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
         edges.push_back({ { "node", node } });
     }
     return { { "edges", edges } };
+}
+
+void DemoState::publishNotice(const json& notice)
+{
+    json& notices = m_doc["notices"];
+    if (!notices.is_array())
+        notices = json::array();
+    const int no = notice.value("no", 0);
+    for (auto& existing : notices) {
+        if (existing.value("no", 0) == no) {
+            existing = notice;
+            return;
+        }
+    }
+    notices.push_back(notice);
 }
 
 json DemoState::noticeList(int type, int first) const

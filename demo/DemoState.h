@@ -47,8 +47,16 @@ public:
     json shopMe(const QString& shopId) const;
     json shopMemberList(const QString& shopId, const QString& phoneEnd) const;
     json noticeList(int type, int first) const;
+    // Publishes a notice ({"no","type","title","content","createdAt"}),
+    // replacing the one with the same "no".
+    void publishNotice(const json& notice);
 
     const json& document() const { return m_doc; }
+
+    // Replaces the shop's save log with `count` made-up entries (oldest
+    // first, one minute apart), for long logs on request. False for an
+    // unknown shop.
+    bool fillSaveLog(const QString& shopId, int count);
 
 private:
     json* shop(const QString& shopId);

@@ -1,6 +1,7 @@
 // What the program's transport costs over a bare libcurl POST of the same
 // body to the same local service: log lines, the trust store (system bundle
 // plus the extra CA), chunked sending, a fresh handle per call.
+#include "../BenchDemoService.h"
 #include "core/AppConfig.h"
 #include "core/LoginInfo.h"
 #include "service/requests.h"
@@ -116,21 +117,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    testsupport::DemoService service;
-    if (!service.started()) {
-        fprintf(stderr, "demo service did not start: %s\n", qPrintable(service.startError()));
-        return 1;
-    }
-    g_service = &service;
-    testsupport::TempDataDir dir;
-    AppConfig config = appConfig();
-    service.applyTo(config);
-    installAppConfig(config);
-    TLoginInfo::Instance().ShopId = QStringLiteral("1001");
-    TLoginInfo::Instance().Token = service.tokenFor(QStringLiteral("1001"));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runAgainstDemoService(argc, argv, g_service);
 }

@@ -1,6 +1,8 @@
 // Program entry. Kept thin: everything lives in the libraries.
 #include "core/AppConfig.h"
 #include "core/UFake.h"
+#include "diagnostics/ExceptionNotifier.h"
+#include "diagnostics/PunchlyApplication.h"
 #include "diagnostics/WidgetMessagePresenter.h"
 #include "platform/Platform.h"
 #include "skin/Skin.h"
@@ -13,7 +15,10 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Every exception thrown from here on is seen when it is thrown; the
+    // controller registers the notifier that reports it.
+    exceptiontracking::Start();
+    TPunchlyApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const CommandLine cl = parseCommandLine(arguments);
     installAppConfig(cl.config);
@@ -65,5 +70,6 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setMessagePresenter(nullptr);
     platform::releaseSingleInstance();
+    exceptiontracking::Stop();
     return status;
 }

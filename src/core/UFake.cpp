@@ -3,8 +3,12 @@
 #include "core/AppConfig.h"
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
+#include "diagnostics/PunchlyApplication.h"
 #include "diagnostics/Vendrix_Lib.h"
 #include "platform/Platform.h"
+#include "service/JsonRead.h"
+#include "service/requests.h"
+#include "tools/Notice.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +77,10 @@ TFm_POSFake::TFm_POSFake(TFakeOptions options, std::unique_ptr<TViewFactory> fac
 
 TFm_POSFake::~TFm_POSFake()
 {
+    if (m_notifierId) {
+        exceptiontracking::RemoveNotifier(m_notifierId);
+        TPunchlyApplication::setExceptionEvent(nullptr);
+    }
     // Views still referenced (the restart path skips FormCloseQuery) go with
     // the controller.
     auto drop = [](auto& view) {
@@ -144,10 +152,31 @@ void TFm_POSFake::FormCreate()
     }
 
     LoadLoginForm();
+    // A fault ended the previous run: its report goes out now, with the shop
+    // just read.
+    SendPendingReport();
     Login_Fomview();
 }
 
-void TFm_POSFake::Initialize() { runHook(m_options.hooks.Initialize); }
+void TFm_POSFake::Initialize()
+{
+    if (m_options.hooks.Initialize) {
+        m_options.hooks.Initialize();
+        return;
+    }
+    TPunchlyApplication::setExceptionEvent(
+        [this](QObject* sender, std::exception_ptr error) { FExceptionEvent(sender, error); });
+    m_notifierId = exceptiontracking::AddNotifier([this](const TExceptionInfo& e) { LogException(e); });
+    InstallFaultReport();
+}
+
+void TFm_POSFake::LogException(const TExceptionInfo& e) { ::LogException(e); }
+
+void TFm_POSFake::FExceptionEvent(QObject* sender, std::exception_ptr error)
+{
+    Q_UNUSED(sender);
+    Q_UNUSED(error);
+}
 
 void TFm_POSFake::LoadLoginForm()
 {
@@ -337,7 +366,36 @@ void TFm_POSFake::Timer_connTimer() { runHook(m_options.hooks.Timer_connTimer); 
 
 void TFm_POSFake::Timer_reconnTimer() { runHook(m_options.hooks.Timer_reconnTimer); }
 
-void TFm_POSFake::Timer_new_noticeTimer() { runHook(m_options.hooks.Timer_new_noticeTimer); }
+void TFm_POSFake::Timer_new_noticeTimer()
+{
+    if (m_options.hooks.Timer_new_noticeTimer) {
+        m_options.hooks.Timer_new_noticeTimer();
+        return;
+    }
+    WriteLog(fakeLine("Timer_new_noticeTimer"));
+    const std::optional<nlohmann::json> list = POST_Notice();
+    if (!list)
+        return;
+    std::optional<TNoticeItem> notice;
+    try {
+        notice = NewestNotice(*list);
+    } catch (const jsonread::Error& e) {
+        WriteLog(fakeLine("Timer_new_noticeTimer") + QStringLiteral(" err : ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!notice || DismissedNotice() >= notice->no)
+        return;
+    // A window still open gives way to a fresh one (its box unticked).
+    destroyView(Fm_Notice);
+    Fm_Notice = m_factory->createNotice();
+    if (!Fm_Notice) {
+        WriteLog(QStringLiteral("[TFm_Fake.Timer_new_noticeTimer] err : no notice window in this build"));
+        return;
+    }
+    placeTopMost(Fm_Notice);
+    Fm_Notice->setNotice(notice->no, notice->content);
+    Fm_Notice->show();
+}
 
 void TFm_POSFake::WaitForm_WaitClick()
 {

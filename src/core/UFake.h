@@ -4,11 +4,13 @@
 // view comes next when a view raises one of its events.
 #include "core/Views.h"
 #include "core/define.h"
+#include "diagnostics/ExceptionNotifier.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +18,9 @@
 class QTimer;
 
 // The work of parts that plug into the controller: the exception hooks, the
-// tablet connection and the notice poll. An empty hook does nothing.
+// tablet connection and the notice poll. Initialize and
+// Timer_new_noticeTimer, when given, replace the controller's own work (tests
+// use them); an empty tablet hook does nothing.
 struct TFakeHooks {
     // Installs the exception hooks (first step of the start-up).
     std::function<void()> Initialize;
@@ -103,6 +107,13 @@ public:
     void UseTablet_Setting();
     void Timer_autotopTimer();
 
+    // The exception notifier (registered by Initialize): reports an exception
+    // when it is thrown, on the thread that throws it.
+    void LogException(const TExceptionInfo& e);
+    // An exception that escaped an event handler: consumed, nothing shown
+    // (it was reported when it was thrown).
+    void FExceptionEvent(QObject* sender, std::exception_ptr error);
+
     // Enables a timer unless it runs already (an enabled timer keeps its
     // interval running).
     static void enableTimer(QTimer* timer);
@@ -125,4 +136,5 @@ private:
     TFakeOptions m_options;
     std::unique_ptr<TViewFactory> m_factory;
     bool m_closed = false;
+    int m_notifierId = 0;
 };

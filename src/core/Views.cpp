@@ -1,18 +1,21 @@
 #include "Views.h"
 
 #include "core/UWait.h"
+#include "screens/UStampShop.h"
 #include "signin/ULogin.h"
+#include "tools/UNotice.h"
 
 TWaitView* TDefaultViewFactory::createWait() { return new TFm_Wait(); }
 
 TLoginView* TDefaultViewFactory::createLogin() { return new TFm_Login(); }
 
-// The counter screens, the benefit-use screen and the notice are not part
-// of this build yet; the controller keeps the current view without them.
-TCounterView* TDefaultViewFactory::createStampShop() { return nullptr; }
+TCounterView* TDefaultViewFactory::createStampShop() { return new TFm_StampShop(); }
+
+// The point screen and the benefit-use screen are not part of this build
+// yet; the controller keeps the current view without them.
 
 TCounterView* TDefaultViewFactory::createPointShop() { return nullptr; }
 
 TBenefitView* TDefaultViewFactory::createBenefitUse() { return nullptr; }
 
-TNoticeView* TDefaultViewFactory::createNotice() { return nullptr; }
+TNoticeView* TDefaultViewFactory::createNotice() { return new TFm_Notice(); }

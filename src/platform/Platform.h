@@ -83,3 +83,39 @@ bool startSelf(const QStringList& arguments);
 bool placeTopMost(quintptr windowId);
 
 } // namespace platform
+
+// ---- Exception tracking and operating-system faults ------------------------
+#include <exception>
+#include <typeinfo>
+
+namespace platform {
+
+// A C++ exception at the moment it is thrown, before any handler runs.
+struct RaisedException {
+    // The thrown object's type; null where the runtime does not tell it.
+    const std::type_info* type = nullptr;
+    // The thrown object seen as a std::exception when it is one, else null.
+    const std::exception* standard = nullptr;
+    // The code address of the throw.
+    quintptr address = 0;
+};
+using RaiseObserver = void (*)(const RaisedException& raised);
+
+// Every C++ exception thrown afterwards, on any thread and whether or not it
+// is caught later, is shown to `observer` on the throwing thread before it
+// unwinds (a hook on the runtime's throw path). Null stops it.
+void setRaiseObserver(RaiseObserver observer);
+
+// The file name of the loaded module (executable or library) that holds the
+// code address; empty when none does.
+QString moduleNameOf(quintptr address);
+
+// Memory access, arithmetic and illegal-instruction faults: the handler
+// appends a log line to the day's file in `logFolder` and writes
+// `pendingFile` (the report's class name on the first line, then the
+// headline ending in " (OS Exception)" and the address line), using only
+// calls that are safe in a fault, then ends the process with the fault's
+// default outcome. The paths are taken now; calling it again replaces them.
+void installFaultHandler(const QString& logFolder, const QString& pendingFile);
+
+} // namespace platform

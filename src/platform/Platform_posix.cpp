@@ -29,6 +29,50 @@ static QString autostartFile(const QString& name)
     return dir + QStringLiteral("/autostart/") + name + QStringLiteral(".desktop");
 }
 
+// The program path as one quoted Exec argument: a path with blanks would
+// otherwise be split into a program and its arguments by the session. Inside
+// the quotes '"', '`', '$' and the backslash take a backslash, '%' is doubled, and the
+// file's own escaping doubles every backslash once more.
+static QString quoteExec(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    QString out = QStringLiteral("\"");
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$')
+            out += QStringLiteral("\\\\") + c;
+        else if (c == u'\\')
+            out += QStringLiteral("\\\\\\\\");
+        else if (c == u'%')
+            out += QStringLiteral("%%");
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+// The value as quoteExec wrote it; an unquoted value (older entries) as is.
+static QString unquoteExec(const QString& exec)
+{
+    if (exec.size() < 2 || !exec.startsWith(u'"') || !exec.endsWith(u'"'))
+        return exec;
+    // The file's escaping first, then the quoting's.
+    QString text;
+    const QString inner = exec.mid(1, exec.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i] == u'\\' && i + 1 < inner.size() && inner[i + 1] == u'\\')
+            ++i;
+        text += inner[i];
+    }
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if ((text[i] == u'\\' || (text[i] == u'%' && text.mid(i + 1, 1) == u"%")) && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
 bool readRunValue(const QString& name, QString* value)
 {
     QFile f(autostartFile(name));
@@ -38,7 +82,7 @@ bool readRunValue(const QString& name, QString* value)
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("Exec="))) {
             if (value)
-                *value = line.mid(5).trimmed();
+                *value = unquoteExec(line.mid(5).trimmed());
             return true;
         }
     }
@@ -58,7 +102,7 @@ bool writeRunValue(const QString& name, const QString& value)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name
-        + QStringLiteral("\nExec=") + clean + QStringLiteral("\nX-GNOME-Autostart-enabled=")
+        + QStringLiteral("\nExec=") + quoteExec(clean) + QStringLiteral("\nX-GNOME-Autostart-enabled=")
         + (clean.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) + QStringLiteral("\n");
     f.write(text.toUtf8());
     return f.commit();

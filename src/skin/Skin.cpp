@@ -190,23 +190,110 @@ QPixmap body(int keypadLeft)
     });
 }
 
-QPixmap keypadKey(const QString& label, KeyState state)
+QPixmap keypadKey(const QString& label, KeyState state) { return pushKey(QSize(75, 85), label, state); }
+
+QPixmap pushKey(QSize size, const QString& label, KeyState state)
 {
-    const QString key = QStringLiteral("key%1|%2").arg(int(state)).arg(label);
-    return cached(key, [label, state] {
+    const QString key
+        = QStringLiteral("key%1x%2|%3|%4").arg(size.width()).arg(size.height()).arg(int(state)).arg(label);
+    return cached(key, [size, label, state] {
         const QColor fill = state == KeyState::Pressed ? keyPressed()
             : state == KeyState::Hover                 ? QColor(250, 250, 250)
                                                        : QColor(Qt::white);
-        QPixmap pm = blank(QSize(75, 85), fill);
+        QPixmap pm = blank(size, fill);
         QPainter p(&pm);
         p.setPen(state == KeyState::Hover ? cancelGrey() : keyBorder());
-        p.drawRect(0, 0, 74, 84);
+        p.drawRect(0, 0, size.width() - 1, size.height() - 1);
         p.setPen(textDark());
         const bool word = label.size() > 1;
         p.setFont(entryFont(word ? 15 : 28));
-        p.drawText(QRect(0, 0, 75, 85), Qt::AlignCenter, label);
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, label);
         return pm;
     });
+}
+
+QPixmap sideButton(QSize size, const QString& text, bool down)
+{
+    const QString key
+        = QStringLiteral("side%1x%2|%3|%4").arg(size.width()).arg(size.height()).arg(down).arg(text);
+    return cached(key, [size, text, down] {
+        QPixmap pm = blank(size, down ? coral() : darkButton());
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(Qt::white);
+        p.setFont(captionFont(15, true));
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, text);
+        return pm;
+    });
+}
+
+QPixmap choiceButton(QSize size, const QString& text, bool down)
+{
+    const QString key
+        = QStringLiteral("choice%1x%2|%3|%4").arg(size.width()).arg(size.height()).arg(down).arg(text);
+    return cached(key, [size, text, down] {
+        QPixmap pm = blank(size, Qt::white);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QColor color = down ? coral() : cancelGrey();
+        p.setPen(QPen(color, 2));
+        p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
+        p.setPen(color);
+        p.setFont(entryFont(20));
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+        return pm;
+    });
+}
+
+QPixmap dropFace(QSize size)
+{
+    return cached(QStringLiteral("drop%1x%2").arg(size.width()).arg(size.height()), [size] {
+        QPixmap pm = blank(size, Qt::white);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(keyBorder());
+        p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+        const qreal cx = size.width() - 12.0;
+        const qreal cy = size.height() / 2.0;
+        QPainterPath arrow;
+        arrow.moveTo(cx - 4, cy - 2);
+        arrow.lineTo(cx + 4, cy - 2);
+        arrow.lineTo(cx, cy + 3);
+        arrow.closeSubpath();
+        p.fillPath(arrow, cancelGrey());
+        return pm;
+    });
+}
+
+QPixmap gridBitmap(const QString& name)
+{
+    struct Bitmap {
+        const char* name;
+        int width;
+        const char* text;
+        bool red;
+    };
+    static const Bitmap bitmaps[] = {
+        { "save_btn", 52, "적립/차감", true },
+        { "use_btn", 33, "사용", false },
+        { "stamp_edit_btn", 33, "수정", false },
+        { "point_edit_btn", 50, "수정", false },
+    };
+    for (const Bitmap& b : bitmaps) {
+        if (name != QLatin1String(b.name))
+            continue;
+        return cached(QStringLiteral("grid|") + name, [b] {
+            const QSize size(b.width, 28);
+            QPixmap pm = blank(size, b.red ? coral() : darkButton());
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setPen(Qt::white);
+            p.setFont(captionFont(11, true));
+            p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QString::fromUtf8(b.text));
+            return pm;
+        });
+    }
+    return {};
 }
 
 QColor buttonColor(ButtonKind kind)

@@ -58,6 +58,8 @@ enum class KeyState { Normal, Hover, Pressed };
 // 75 x 85 keypad key: white with a grey border and a dark label, darker grey
 // while pressed. `label` is a digit, "CLEAR" or "<".
 QPixmap keypadKey(const QString& label, KeyState state);
+// The same key look at any size (the "−" and "+" keys of the counter screens).
+QPixmap pushKey(QSize size, const QString& label, KeyState state);
 
 enum class ButtonKind {
     Confirm, // coral, white bold text
@@ -69,6 +71,20 @@ QColor buttonColor(ButtonKind kind);
 QPixmap button(QSize size, const QString& text, ButtonKind kind, int pixelSize = 17);
 // The same look for a QLabel or QPushButton used as a button.
 QString buttonStyleSheet(ButtonKind kind, int pixelSize = 17);
+
+// ---- Counter screens -------------------------------------------------------
+// A button of the dark left column (tabs, settings, admin): white text on
+// dark grey, coral while `down` (the active tab, a held button). `text` may
+// hold a line break.
+QPixmap sideButton(QSize size, const QString& text, bool down);
+// The save / deduct choice: coral frame and text while `down`, grey otherwise.
+QPixmap choiceButton(QSize size, const QString& text, bool down);
+// A drop-down face: white, grey frame, a small arrow at the right.
+QPixmap dropFace(QSize size);
+// The bitmaps of the member grid's buttons by resource name: "save_btn"
+// (52 x 28), "use_btn" (33 x 28), "stamp_edit_btn" (33 x 28) and
+// "point_edit_btn" (50 x 28); a null picture for any other name.
+QPixmap gridBitmap(const QString& name);
 
 // ---- Small windows (settings, notice, memo) --------------------------------
 constexpr int kSmallTitleHeight = 41;

@@ -236,3 +236,31 @@ void TNimboImgButtom::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+TNimboImgButtom* makeImageButton(QWidget* parent, const QPixmap& normal, const QPixmap& down, int x, int y)
+{
+    auto* b = new TNimboImgButtom(parent);
+    b->setNormalImage(normal);
+    b->setOverImage(normal);
+    b->setDownImage(down);
+    b->move(x, y);
+    return b;
+}
+
+TNimboImgButtom* makeClickArea(QWidget* parent, const QRect& area)
+{
+    auto* b = new TNimboImgButtom(parent);
+    b->setAutoSize(false);
+    b->setGeometry(area);
+    return b;
+}
+
+void holdDownWhilePressed(TNimboImgButtom* button)
+{
+    QObject::connect(button, &TNimboImgButtom::mousePressed, button, [button](Qt::MouseButton b, QPoint) {
+        if (b == Qt::LeftButton)
+            button->setDown(true);
+    });
+    QObject::connect(button, &TNimboImgButtom::mouseReleased, button,
+        [button](Qt::MouseButton, QPoint) { button->setDown(false); });
+}

@@ -100,3 +100,11 @@ private:
     // The release that ends a double click is not a second click.
     bool m_releaseEndsDoubleClick = false;
 };
+
+// A picture button at x, y showing `normal` (also while hovered) and `down`
+// while held or down.
+TNimboImgButtom* makeImageButton(QWidget* parent, const QPixmap& normal, const QPixmap& down, int x, int y);
+// An invisible area that takes clicks.
+TNimboImgButtom* makeClickArea(QWidget* parent, const QRect& area);
+// Shows the pressed picture while the left button is held (keys, "−", "+").
+void holdDownWhilePressed(TNimboImgButtom* button);

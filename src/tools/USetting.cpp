@@ -59,6 +59,8 @@ QPushButton* flatButton(
     auto* b = new QPushButton(text, parent);
     b->setGeometry(r);
     b->setFlat(true);
+    // The Enter key neither saves nor logs out.
+    b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(skin::buttonStyleSheet(kind, pixelSize));
@@ -127,6 +129,7 @@ void TFm_Setting::buildControls()
         tab->setGeometry(x, kTabTop, kTab.width(), kTab.height());
         tab->setCheckable(true);
         tab->setAutoExclusive(true);
+        tab->setAutoDefault(false);
         tab->setFocusPolicy(Qt::NoFocus);
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFont(skin::captionFont(13));
@@ -169,7 +172,7 @@ void TFm_Setting::buildControls()
     grid_savelog = new QTableView(sTabSheet_log);
     grid_savelog->setGeometry(4, 16, 587, 358);
     grid_savelog->setModel(savelogModel);
-    grid_savelog->setFont(skin::captionFont(12));
+    grid_savelog->setFont(skin::captionFont(11));
     grid_savelog->setShowGrid(false);
     grid_savelog->setSelectionMode(QAbstractItemView::NoSelection);
     grid_savelog->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -331,6 +334,9 @@ void TFm_Setting::DrawLog()
     WriteLog(QStringLiteral("[TFm_Setting.DrawLog]"));
     savelogModel->setPointShop(LoginInfo().PointShop);
     savelogModel->setRows({});
+    // The request blocks: show the page with its header while it runs.
+    if (sTabSheet_log->isVisible())
+        sTabSheet_log->repaint();
     ShowLog(POST_Log(QString()));
 }
 

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+using testsupport::mouse;
 using testsupport::TempDataDir;
 
 namespace {
@@ -24,13 +25,6 @@ void savePlace(const QString& top, const QString& left)
     QDir().mkpath(QFileInfo(f).absolutePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QStringLiteral("[TFm_Wait]\r\nTop=%1\r\nLeft=%2\r\n").arg(top, left).toUtf8());
-}
-
-void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
 }
 
 void click(QWidget* w)

@@ -303,6 +303,29 @@ TEST_F(DemoServiceTest, MemberSearchNoticesAndGraphQlErrors)
     EXPECT_TRUE(parse(notJson.body).contains("errors"));
 }
 
+TEST_F(DemoServiceTest, PublishedNoticesReplaceByNumberAndBadBodiesAreRefused)
+{
+    const auto newest = [this] {
+        return gql(stampToken, "{noticeList(type:9,first:1){edges{node{no content}}}}")["data"]["noticeList"]
+                                                                                       ["edges"][0]["node"];
+    };
+    EXPECT_EQ(
+        service.control(kPost, QStringLiteral("/control/notice"), { { "no", 12 }, { "content", "<b>a</b>" } })
+            .value("result", false),
+        true);
+    EXPECT_EQ(newest(), json({ { "no", 12 }, { "content", "<b>a</b>" } }));
+    service.control(kPost, QStringLiteral("/control/notice"), { { "no", 12 }, { "content", "b" } });
+    service.control(kPost, QStringLiteral("/control/notice"), { { "no", 40 }, { "type", 1 } });
+    EXPECT_EQ(newest(), json({ { "no", 12 }, { "content", "b" } }));
+    for (const json& bad : { json::object(), json({ { "no", "12" } }),
+             json({ { "no", 12 }, { "type", "9" } }), json({ { "no", 12 }, { "content", 5 } }) }) {
+        SCOPED_TRACE(bad.dump());
+        const HttpResult r
+            = testsupport::httpCall(kPost, service.logUrl() + QStringLiteral("/control/notice"), bad.dump());
+        EXPECT_EQ(r.status, 400);
+    }
+}
+
 TEST_F(DemoServiceTest, SavesAndUsesChangeBalancesHistoriesAndTheSaveLog)
 {
     const QString stamp = QStringLiteral("1001");
@@ -534,6 +557,35 @@ TEST_F(DemoServiceTest, ResetRestoresTheSeed)
     EXPECT_EQ(balance(stampToken, QStringLiteral("1001"), "01012345678"), "12");
     WsClient shop(service);
     EXPECT_TRUE(shop.open(service.wsUrl() + QStringLiteral("/ws/shop/?type=shop&token=") + stampToken));
+}
+
+TEST_F(DemoServiceTest, SaveLogOfAnyLengthOnRequest)
+{
+    const json filled = service.control(
+        kPost, QStringLiteral("/control/savelog"), { { "shop_id", "1001" }, { "count", 2500 } });
+    EXPECT_EQ(filled["count"], 2500);
+    const json log = call(QStringLiteral("/shop_card/log"), stampToken, { { "member_id", "" } });
+    ASSERT_EQ(log["list"].size(), 2500u);
+    const json& newest = log["list"][0];
+    for (const char* field : { "save_time", "login_id", "staff", "member_phone", "content", "memo", "point" })
+        EXPECT_TRUE(newest[field].is_string()) << field;
+    EXPECT_TRUE(newest["is_term"].is_boolean());
+    EXPECT_GT(newest["save_time"].get<std::string>(), log["list"][2499]["save_time"].get<std::string>());
+    EXPECT_EQ(log["list"][2499]["login_id"], "010-1111-2222");
+    EXPECT_EQ(log["list"][2499]["member_phone"].get<std::string>().size(), 11u);
+
+    EXPECT_EQ(service.control(kPost, QStringLiteral("/control/savelog"),
+                  { { "shop_id", "1001" }, { "count", 0 } })["count"],
+        0);
+    EXPECT_TRUE(call(QStringLiteral("/shop_card/log"), stampToken, { { "member_id", "" } })["list"].empty());
+    for (const json& bad : { json { { "shop_id", "1001" }, { "count", -1 } },
+             json { { "shop_id", "1001" }, { "count", 100001 } },
+             json { { "shop_id", "1001" }, { "count", "5" } }, json { { "count", 5 } },
+             json { { "shop_id", "9999" }, { "count", 5 } } })
+        EXPECT_EQ(service.control(kPost, QStringLiteral("/control/savelog"), bad)["result"], false)
+            << bad.dump();
+    service.reset();
+    EXPECT_EQ(call(QStringLiteral("/shop_card/log"), stampToken, { { "member_id", "" } })["list"].size(), 3u);
 }
 
 TEST_F(DemoServiceTest, StoreLoginPageAndUpdateFeed)

@@ -10,10 +10,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include <csignal>
 
 #ifndef PUNCHLY_APP_PATH
 #error "PUNCHLY_APP_PATH must name the PunchlyPos2 executable"
@@ -236,6 +239,45 @@ TEST_F(LoginEndToEnd, ARefusedRenewalLeavesTheScreenOpenAndTheTokenUnchanged)
         EXPECT_EQ(setting(QStringLiteral("Token")), old);
         stopProgram();
     }
+}
+
+TEST_F(LoginEndToEnd, SignedInProgramPollsNoticesAndAFaultIsReportedOnceAtTheNextStart)
+{
+    storeSignIn(service().tokenFor(QStringLiteral("1001")));
+    startProgram();
+    // The automatic sign-in polls the notices at once.
+    ASSERT_TRUE(waitForLogLine(QStringLiteral("[TFm_Fake.Timer_new_noticeTimer]")))
+        << programLog().join('\n').toStdString();
+
+    // A fault ends the program and leaves its report.
+    ::kill(pid_t(m_program->processId()), SIGSEGV);
+    ASSERT_TRUE(m_program->waitForFinished(10000));
+    EXPECT_EQ(m_program->exitStatus(), QProcess::CrashExit);
+    const QString pending = dir.dataFolder() + QStringLiteral("/pending_report.txt");
+    EXPECT_TRUE(QFile::exists(pending));
+    const QString headline = QStringLiteral("Exception SIGSEGV: Sent by another process (OS Exception)");
+    EXPECT_TRUE(programLog().join('\n').contains(QStringLiteral("[TFm_Fake.LogException] ") + headline));
+    stopProgram();
+
+    const auto faultReports = [this] {
+        QStringList out;
+        const nlohmann::json journal = service().journal();
+        for (const auto& r : journal["logs"])
+            if (r["fields"][5][1] == "SIGSEGV")
+                out << QString::fromStdString(r["fields"][6][1].get<std::string>());
+        return out;
+    };
+    EXPECT_TRUE(faultReports().isEmpty());
+    for (int run = 0; run < 2; ++run) {
+        startProgram();
+        ASSERT_TRUE(waitForLogLine(QStringLiteral("[Login_Fomview]")));
+        stopProgram();
+    }
+    const QStringList sent = faultReports();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("ShopId : 1001\r\n") + headline + QStringLiteral("\r\n")))
+        << sent[0].toStdString();
+    EXPECT_FALSE(QFile::exists(pending));
 }
 
 } // namespace

@@ -23,6 +23,20 @@ TEST(RunEntry, EmptyValueMeansOffAndKeepsTheEntry)
     ASSERT_TRUE(platform::readRunValue(QStringLiteral("PunchlyPos2"), &value));
     EXPECT_EQ(value, QStringLiteral("/bin/trueExec=/bin/evil"));
 
+    // A path with blanks is one quoted argument of the entry's command and
+    // reads back as written, whatever it holds.
+    const QStringList paths = { QStringLiteral("/home/kim/내 프로그램/PunchlyPos2"),
+        QStringLiteral("/opt/a\\b/100%/\"x\" $HOME `id`/PunchlyPos2") };
+    for (const QString& path : paths) {
+        WriteRunValue(QStringLiteral("PunchlyPos2"), path);
+        ASSERT_TRUE(platform::readRunValue(QStringLiteral("PunchlyPos2"), &value));
+        EXPECT_EQ(value, path);
+    }
+    QFile entry(home.path() + "/autostart/PunchlyPos2.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains(QByteArrayLiteral(
+        "\nExec=\"/opt/a\\\\\\\\b/100%%/\\\\\"x\\\\\" \\\\$HOME \\\\`id\\\\`/PunchlyPos2\"\n")));
+
     qputenv("XDG_CONFIG_HOME", old);
 }
 

@@ -1,8 +1,8 @@
-// gtest entry for every suite: a Qt application on the offscreen platform
-// (no display needed) and the recording message presenter.
+// gtest entry for every suite: the program's application object on the
+// offscreen platform (no display needed) and the recording message presenter.
 #include "TestSupport.h"
+#include "diagnostics/PunchlyApplication.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TPunchlyApplication app(argc, argv);
     testsupport::RecordingPresenter presenter;
     testsupport::installPresenter(&presenter);
     return RUN_ALL_TESTS();

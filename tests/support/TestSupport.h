@@ -3,10 +3,14 @@
 #include "diagnostics/ErrorManager.h"
 
 #include <QDateTime>
+#include <QEvent>
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <mutex>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -70,6 +74,11 @@ public:
 private:
     std::shared_ptr<QDateTime> m_at;
 };
+
+// Sends one mouse event of `type` at `pos` (local to `w`) with the buttons
+// `held`; presses and releases are of the left button. Unlike QTest's, a
+// move carries the held buttons, as a drag needs.
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);

@@ -1,0 +1,37 @@
+#include "MemberLog.h"
+
+#include "TextHelpers.h"
+#include "service/JsonRead.h"
+
+namespace memberlog {
+
+History ReadHistory(const nlohmann::json& list)
+{
+    if (!list.is_array())
+        throw jsonread::Error("the history is not a list");
+    if (list.empty())
+        throw jsonread::Error("the history is empty");
+    History h;
+    h.phoneLine = QStringLiteral("(%1)").arg(FormatPhone(jsonread::text(list.front(), "member_phone")));
+    h.rows.reserve(qsizetype(list.size()));
+    for (const nlohmann::json& entry : list) {
+        Row r;
+        r.date = jsonread::text(entry, "time_create");
+        r.kind = jsonread::text(entry, "content");
+        r.amount = jsonread::text(entry, "point2");
+        r.deduction = r.amount.contains(QLatin1Char('-'));
+        h.rows.append(r);
+    }
+    return h;
+}
+
+QString AmountHeader(bool pointShop)
+{
+    return pointShop ? QStringLiteral("포인트") : QStringLiteral("스탬프 수");
+}
+
+QString MemoCounter(int length) { return QStringLiteral("(%1/%2)").arg(length).arg(kMemoLimit); }
+
+QString SavedMemo(const QString& typed) { return typed.trimmed(); }
+
+} // namespace memberlog

@@ -1,0 +1,185 @@
+#pragma once
+// The counter screen shared by the stamp and the point shop: the window, the
+// keypad and its target rule, the five pickers, the save / deduct choice, the
+// member lookup, confirm with its save or use request, CLEAR, exit, the close
+// request, the two tabs, the settings dialog and the admin page. A derived
+// screen adds its amount area (stamp count, or amount and points) and the
+// requests it sends; what is checked and read back lives in CounterShop.h.
+#include "core/Views.h"
+#include "core/define.h"
+
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class TMemberInfo;
+class TNimboImgButtom;
+
+class TFm_CounterShop : public TCounterView {
+    Q_OBJECT
+public:
+    ~TFm_CounterShop() override;
+
+    // ---- Controls, named as the log lines and the layout name them ----------
+    TNimboImgButtom* Image1 = nullptr; // body picture, drags the window
+    TNimboImgButtom* Image2 = nullptr; // title picture, drags the window
+    TNimboImgButtom* btn_exit = nullptr; // click area over the close cross
+    TNimboImgButtom* btn_saveuse = nullptr; // tab "적립/차감"
+    TNimboImgButtom* btn_member = nullptr; // tab "단골관리"
+    TNimboImgButtom* btn_setting = nullptr;
+    TNimboImgButtom* btn_admin = nullptr;
+    QLabel* Image5 = nullptr; // caption "적립자"
+    TNimboImgButtom* staff_bg = nullptr;
+    QLabel* staff_Label = nullptr;
+    QListWidget* staff_list = nullptr;
+    TNimboImgButtom* radio_save = nullptr;
+    TNimboImgButtom* radio_use = nullptr;
+    TNimboImgButtom* option_bg = nullptr;
+    QLabel* option_label = nullptr;
+    QListWidget* option_list = nullptr;
+    TNimboImgButtom* img_phone = nullptr;
+    QLineEdit* edit_phone = nullptr;
+    TNimboImgButtom* sex_bg = nullptr;
+    QLabel* sex_label = nullptr;
+    QListWidget* sex_list = nullptr;
+    TNimboImgButtom* age_bg = nullptr;
+    QLabel* age_label = nullptr;
+    QListWidget* age_list = nullptr;
+    TNimboImgButtom* level_bg = nullptr;
+    QLabel* level_label = nullptr;
+    QListWidget* level_list = nullptr;
+    TNimboImgButtom* btn_cancel_dual = nullptr; // "CLEAR"
+    TNimboImgButtom* btn_pass_dual = nullptr; // "고객에게 번호 입력받기"
+    TNimboImgButtom* btn_confirm_dual = nullptr; // "확인"
+    TNimboImgButtom* btn_key[10] = {}; // btn_key0 .. btn_key9
+    TNimboImgButtom* btn_key_clear = nullptr;
+    TNimboImgButtom* btn_key_back = nullptr;
+    TNimboImgButtom* block_img = nullptr; // swallows clicks while the benefit panel is open
+
+    // Places of the hosted panels, all hidden: the member panel (89,68,
+    // width 366), the customer-display popup (0,67) and the benefit panel
+    // (100,100). Their own work fills them.
+    QWidget* Panel_Member = nullptr;
+    QWidget* Panel_Dual = nullptr;
+    QWidget* Panel_Benefit = nullptr;
+    // The member panel's search box, once the panel provides one.
+    QLineEdit* edit_search = nullptr;
+
+    // ---- State -------------------------------------------------------------
+    std::shared_ptr<TMemberInfo> MemberInfo; // the lookup last started
+    QStringList stamp_benefit_list;
+    int memo_row = -1;
+    TCustomerInfo cInfo;
+    bool is_tablet = false;
+    QString option_memo;
+
+    // ---- Operations (names as in the log lines) ----------------------------
+    void MemgerInfo(const TCustomerInfo& record) override;
+    void SaveFinish() override;
+    void MemberInfoFinish(TMemberInfo* sender);
+    void FormClear();
+    void btn_confirmClick();
+    void btn_cancelClick();
+    void btn_exitClick();
+    void btn_saveuseClick();
+    void btn_memberClick();
+    void btn_settingClick();
+    void btn_adminClick();
+    void radio_saveClick();
+    void radio_useClick();
+    void btn_keyClick(int digit);
+    void btn_key_backClick();
+    void btn_key_clearClick();
+    void staff_bgClick();
+    void option_bgClick();
+    void sex_bgClick();
+    void age_bgClick();
+    void level_bgClick();
+    void staff_listClick();
+    void option_listClick();
+    void sex_listClick();
+    void age_listClick();
+    void level_listClick();
+
+    // Save mode (true) or use mode.
+    bool saveMode() const;
+    // The edit box the keypad writes into.
+    QLineEdit* keypadTarget() const;
+
+protected:
+    // `className` starts every log line ("TFm_StampShop").
+    TFm_CounterShop(const QString& className, QWidget* parent);
+
+    // Creation (once per screen), run by the derived constructor when its
+    // own controls exist.
+    void FormCreate();
+    // "[<class>.<operation>]" unless the operation is one this screen keeps quiet.
+    void logOperation(const char* operation) const;
+    QSet<QString> quietOperations;
+    // A reply of a save or use request; true on success. `save` picks the
+    // messages and the tablet reports, `dual` silences the save message.
+    bool finishRequest(const char* operation, const QString& reply, bool save, bool dual);
+    // Lists, panels and the blocker above the controls the derived screen added.
+    void raiseOverlays();
+    // Focus with the caret at the end; a refused focus is ignored.
+    static void focusAtEnd(QLineEdit* edit);
+    // Keeps `edit` to digits typed on the keyboard.
+    void acceptDigitsOnly(QLineEdit* edit);
+
+    // ---- What the derived screen adds ---------------------------------------
+    // The box of the amount area that has the focus (`focused`), which the
+    // keypad prefers to the search and the phone box; null when none has it.
+    virtual QLineEdit* amountTarget(QWidget* focused) const = 0;
+    // Clear key on an amount box.
+    virtual void clearAmountBox(QLineEdit* box) = 0;
+    // The amount area back to its start (clearing, the clear key on the phone box).
+    virtual void clearAmounts() = 0;
+    // Confirm's amount check; shows its message and focuses the box when it fails.
+    virtual bool amountGiven() = 0;
+    // The count a record from the controller brings ("0" keeps the box).
+    virtual void setRecordCount(const QString& count) = 0;
+    // The digits the tablet gets as the transaction's count.
+    virtual QString amountDigits() const = 0;
+    // The save and use requests; true on success.
+    virtual bool saveRequest() = 0;
+    virtual bool useRequest() = 0;
+    // The level found by the lookup, and a level picked from the list.
+    virtual void applyMemberLevel(const TMemberInfo& info) = 0;
+    virtual void applyPickedLevel(const QString& entry) = 0;
+    // "개" or "%".
+    virtual QString levelUnit() const = 0;
+    // Where the phone box would take the focus (the point screen may prefer its amount box).
+    virtual void focusStartBox();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QString m_className;
+    // Clearing also closes the drop-down lists (the point screen keeps them).
+    bool m_clearHidesLists = true;
+    // Exit hides the screen before the tablet hears of the cancellation
+    // (the point screen's order) instead of after.
+    bool m_hideBeforeTabletCancel = false;
+
+private:
+    void FormShow();
+    void edit_phoneChange();
+    void buildControls();
+    void hideLists(QListWidget* except = nullptr);
+    void toggleList(QListWidget* list);
+    void sendTabletCancel();
+    void MemberWebView();
+    void dragWindow(Qt::MouseButton button);
+    QListWidget* makeList(int x, int y, int width);
+    TNimboImgButtom* makeFace(int x, int y, int w, int h, QLabel** label, const QString& caption);
+
+    bool m_formatting = false;
+    bool m_placed = false;
+    QSet<QLineEdit*> m_digitBoxes;
+};

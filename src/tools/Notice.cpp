@@ -1,0 +1,26 @@
+#include "Notice.h"
+
+#include "core/LoginInfo.h"
+#include "service/JsonRead.h"
+
+#include <algorithm>
+#include <limits>
+
+std::optional<TNoticeItem> NewestNotice(const nlohmann::json& noticeList)
+{
+    const nlohmann::json& edges = jsonread::member(noticeList, "edges");
+    if (!edges.is_array())
+        throw jsonread::Error("\"edges\" is not a list");
+    if (edges.empty())
+        return std::nullopt;
+    const nlohmann::json& node = jsonread::member(edges.front(), "node");
+    const qint64 no = jsonread::integer(node, "no");
+    TNoticeItem item;
+    item.no = int(std::clamp<qint64>(no, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    item.content = jsonread::hasValue(node, "content") ? jsonread::text(node, "content") : QString();
+    return item;
+}
+
+int DismissedNotice() { return iniReadInt(kSettingSection, kNoticeKey); }
+
+void DismissNotice(int noticeNo) { iniWriteInt(kSettingSection, kNoticeKey, noticeNo); }

@@ -1,0 +1,23 @@
+#pragma once
+// The notices the service publishes to shops: which one to show, and the
+// marker of the last one the shop chose not to see again.
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// The setting.ini key of the dismissed-notice marker (section PunchlyPos2).
+inline const QString kNoticeKey = QStringLiteral("Notice");
+
+struct TNoticeItem {
+    int no = 0;
+    QString content; // HTML text
+};
+
+// The newest notice of a noticeList reply (the first node of "edges"), or
+// nothing when the list is empty. Throws jsonread::Error when the reply is
+// not shaped like one.
+std::optional<TNoticeItem> NewestNotice(const nlohmann::json& noticeList);
+
+// The marker ("Notice", 0 when missing or unreadable) and its write.
+int DismissedNotice();
+void DismissNotice(int noticeNo);
