@@ -22,6 +22,9 @@ void captionButtons(QMessageBox& box)
 void WidgetMessagePresenter::showMessage(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    // Texts from the service are shown as they are: markup in them must not
+    // render, load a picture or offer a link.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     captionButtons(box);
     box.exec();
@@ -32,6 +35,7 @@ bool WidgetMessagePresenter::askOkCancel(const QString& caption, const QString& 
     // Owned by its window, the box is placed over it and stays with it.
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
         qobject_cast<QWidget*>(owner));
+    box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setDefaultButton(QMessageBox::Ok);
     captionButtons(box);
