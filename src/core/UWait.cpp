@@ -93,9 +93,12 @@ void TFm_Wait::restorePosition()
     int top = ini.loaded() ? ini.readInteger(kSection, kTop, 0) : 0;
     int left = ini.loaded() ? ini.readInteger(kSection, kLeft, 0) : 0;
     // A left edge off the primary screen (another monitor, a removed one)
-    // drops the whole saved place.
+    // drops the whole saved place; so does a saved top edge above or below
+    // the work area, or the icon could come up where no one can reach it.
     const int workRight = workArea.x() + workArea.width();
-    if (left < 0 || left > workRight - width()) {
+    const int workBottom = workArea.y() + workArea.height();
+    const bool topOff = top != 0 && (top < workArea.y() || top > workBottom - height());
+    if (left < 0 || left > workRight - width() || topOff) {
         top = 0;
         left = 0;
     }
@@ -120,7 +123,7 @@ void TFm_Wait::savePosition()
 void TFm_Wait::btn_exitClick()
 {
     WriteLog(QStringLiteral("[TFm_Wait.btn_exitClick]"));
-    if (!MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")))
+    if (!MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?"), this))
         return;
     hide();
     Q_EMIT OnFormClose();

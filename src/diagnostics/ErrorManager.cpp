@@ -167,10 +167,10 @@ void MsgBox(const QString& message)
     WriteLog(QStringLiteral("[MsgBox] ") + text);
 }
 
-bool MsgQuestion(const QString& caption, const QString& text)
+bool MsgQuestion(const QString& caption, const QString& text, QObject* owner)
 {
     return onGuiThread([&] {
         MessagePresenter* p = g_presenter.load();
-        return p ? p->askOkCancel(caption, text) : false;
+        return p ? p->askOkCancel(caption, text, owner) : false;
     });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The day's log file, the process-wide error manager and the user message box.
 #include <QString>
+
+class QObject;
 #include <QStringList>
 
 class TErrorManager {
@@ -39,7 +41,8 @@ void WriteLog(const QString& message);
 void MsgBox(const QString& text);
 
 // Asks an OK/Cancel question; true for OK. Same thread rules as MsgBox.
-bool MsgQuestion(const QString& caption, const QString& text);
+// `owner` is the window the box belongs to (shown over it, above it), or none.
+bool MsgQuestion(const QString& caption, const QString& text, QObject* owner = nullptr);
 
 // Where messages reach the user. The UI installs a real one; tests install a
 // recording one.
@@ -47,7 +50,7 @@ class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual void showMessage(const QString& caption, const QString& text) = 0;
-    virtual bool askOkCancel(const QString& caption, const QString& text) = 0;
+    virtual bool askOkCancel(const QString& caption, const QString& text, QObject* owner) = 0;
 };
 
 // Installs `presenter` (not owned); nullptr removes it. Without a presenter,

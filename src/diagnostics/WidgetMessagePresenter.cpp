@@ -1,6 +1,23 @@
 #include "WidgetMessagePresenter.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
+
+namespace {
+
+// Plain text buttons: some desktop styles add pictures to standard buttons.
+void captionButtons(QMessageBox& box)
+{
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("확인"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("취소"));
+    for (QAbstractButton* button : box.buttons())
+        button->setIcon(QIcon());
+}
+
+} // namespace
 
 void WidgetMessagePresenter::showMessage(const QString& caption, const QString& text)
 {
@@ -9,14 +26,18 @@ void WidgetMessagePresenter::showMessage(const QString& caption, const QString& 
     // render, load a picture or offer a link.
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    captionButtons(box);
     box.exec();
 }
 
-bool WidgetMessagePresenter::askOkCancel(const QString& caption, const QString& text)
+bool WidgetMessagePresenter::askOkCancel(const QString& caption, const QString& text, QObject* owner)
 {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
+    // Owned by its window, the box is placed over it and stays with it.
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+        qobject_cast<QWidget*>(owner));
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setDefaultButton(QMessageBox::Ok);
+    captionButtons(box);
     return box.exec() == QMessageBox::Ok;
 }

@@ -52,6 +52,11 @@ QByteArray encodeLogText(const QString& text);
 // `error` (when given) says why. Folders are not created.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The system's trusted root certificates as PEM, where the system keeps them
+// in a store of its own (Windows); empty elsewhere (the TLS library reads the
+// system's bundle file itself).
+QByteArray systemRootCertificatesPem();
+
 // The path separator used when building folder paths.
 QChar pathSeparator();
 

@@ -151,6 +151,8 @@ QStringList browserCandidates() { return { QStringLiteral("google-chrome"), QStr
 
 QByteArray encodeLogText(const QString& text) { return text.toUtf8(); }
 
+QByteArray systemRootCertificatesPem() { return QByteArray(); }
+
 QChar pathSeparator() { return QLatin1Char('/'); }
 
 bool isRootedPath(const QString& path) { return path.startsWith(QLatin1Char('/')); }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <wincrypt.h>
 
 namespace platform {
 
@@ -148,6 +150,27 @@ QStringList browserCandidates()
 {
     return { QStringLiteral("chrome.exe"),
         QStringLiteral("c:\\program files (x86)\\google\\chrome\\application\\chrome.exe") };
+}
+
+QByteArray systemRootCertificatesPem()
+{
+    QByteArray pem;
+    HCERTSTORE store = CertOpenSystemStoreW(0, L"ROOT");
+    if (!store)
+        return pem;
+    PCCERT_CONTEXT cert = nullptr;
+    while ((cert = CertEnumCertificatesInStore(store, cert)) != nullptr) {
+        if (!(cert->dwCertEncodingType & X509_ASN_ENCODING))
+            continue;
+        const QByteArray der(reinterpret_cast<const char*>(cert->pbCertEncoded), int(cert->cbCertEncoded));
+        const QByteArray base64 = der.toBase64();
+        pem += "-----BEGIN CERTIFICATE-----\n";
+        for (qsizetype i = 0; i < base64.size(); i += 64)
+            pem += base64.mid(i, 64) + '\n';
+        pem += "-----END CERTIFICATE-----\n";
+    }
+    CertCloseStore(store, 0);
+    return pem;
 }
 
 QByteArray encodeLogText(const QString& text)

@@ -2,7 +2,11 @@
 
 #include "core/AppConfig.h"
 
+#include "platform/Platform.h"
+
 #include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -16,14 +20,76 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// libcurl (with the twenty-odd libraries it pulls in) and OpenSSL are loaded
+// when the first exchange needs them, not at every start of the program:
+// most starts show the login screen or the icon long before any request.
+struct CurlLib {
+    bool loaded = false;
+    QString error; // why libcurl could not be loaded
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_version_info) version_info = nullptr;
+    // OpenSSL, for the shared certificate store; absent when not loadable.
+    bool sslLoaded = false;
+    decltype(&::X509_STORE_new) store_new = nullptr;
+    decltype(&::X509_STORE_free) store_free = nullptr;
+    decltype(&::X509_STORE_up_ref) store_up_ref = nullptr;
+    decltype(&::X509_STORE_load_file) store_load_file = nullptr;
+    decltype(&::SSL_CTX_set1_cert_store) ctx_set1_cert_store = nullptr;
+};
+
+template <typename F> bool resolve(QLibrary& library, const char* name, F& target)
+{
+    target = reinterpret_cast<F>(library.resolve(name));
+    return target != nullptr;
+}
+
+const CurlLib& lib()
+{
+    static const CurlLib loaded = [] {
+        CurlLib l;
+        // Kept loaded to the end of the process.
+        static QLibrary curl(QStringLiteral(PUNCHLY_CURL_LIBRARY));
+        if (!curl.load()) {
+            l.error = QStringLiteral("libcurl could not be loaded: ") + curl.errorString();
+            return l;
+        }
+        l.loaded = resolve(curl, "curl_global_init", l.global_init)
+            && resolve(curl, "curl_easy_init", l.easy_init)
+            && resolve(curl, "curl_easy_cleanup", l.easy_cleanup)
+            && resolve(curl, "curl_easy_setopt", l.easy_setopt)
+            && resolve(curl, "curl_easy_getinfo", l.easy_getinfo)
+            && resolve(curl, "curl_easy_perform", l.easy_perform)
+            && resolve(curl, "curl_easy_strerror", l.easy_strerror)
+            && resolve(curl, "curl_slist_append", l.slist_append)
+            && resolve(curl, "curl_slist_free_all", l.slist_free_all)
+            && resolve(curl, "curl_version_info", l.version_info);
+        if (!l.loaded) {
+            l.error = QStringLiteral("libcurl could not be loaded: ") + curl.errorString();
+            return l;
+        }
+        l.global_init(CURL_GLOBAL_DEFAULT);
+        static QLibrary crypto(QStringLiteral(PUNCHLY_CRYPTO_LIBRARY));
+        static QLibrary ssl(QStringLiteral(PUNCHLY_SSL_LIBRARY));
+        l.sslLoaded = crypto.load() && ssl.load() && resolve(crypto, "X509_STORE_new", l.store_new)
+            && resolve(crypto, "X509_STORE_free", l.store_free)
+            && resolve(crypto, "X509_STORE_up_ref", l.store_up_ref)
+            && resolve(crypto, "X509_STORE_load_file", l.store_load_file)
+            && resolve(ssl, "SSL_CTX_set1_cert_store", l.ctx_set1_cert_store);
+        return l;
+    }();
+    return loaded;
+}
+
 // A reply larger than this is refused rather than held in memory.
 constexpr qsizetype kMaxReplyBytes = 64 * 1024 * 1024;
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     CURL* curl = nullptr;
@@ -68,7 +134,7 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     if (!t->connected) {
         // Until the connection (TLS included) is up, the connect time-out rules.
         curl_off_t pretransfer = 0;
-        if (curl_easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) != CURLE_OK
+        if (lib().easy_getinfo(t->curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer) != CURLE_OK
             || pretransfer <= 0)
             return 0;
         t->connected = true;
@@ -87,45 +153,76 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     return 0;
 }
 
-// The system bundle followed by the extra CA, built once per extra CA file.
-// Empty when no extra CA is configured or it cannot be read.
-QByteArray trustBundle(CURL* curl, const QString& extraCaFile, bool* systemFound)
+int countCertificates(const QByteArray& pem) { return int(pem.count("-----BEGIN CERTIFICATE-----")); }
+
+// The system's trusted certificates as PEM: libcurl's own bundle file when it
+// has one, otherwise the platform's store (Windows); empty where neither is.
+QByteArray systemTrustPem(CURL* curl)
+{
+    char* systemPath = nullptr;
+    if (lib().easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath) {
+        QFile sys(QString::fromLocal8Bit(systemPath));
+        if (sys.open(QIODevice::ReadOnly))
+            return sys.readAll();
+    }
+    return platform::systemRootCertificatesPem();
+}
+
+// Whether libcurl finds the system's trust by itself: a bundle file or folder
+// set at its build, or a TLS layer that uses the system store (Schannel).
+bool libcurlHasDefaultTrust(CURL* curl)
+{
+    char* path = nullptr;
+    if (lib().easy_getinfo(curl, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+        return true;
+    if (lib().easy_getinfo(curl, CURLINFO_CAPATH, &path) == CURLE_OK && path)
+        return true;
+    const curl_version_info_data* info = lib().version_info(CURLVERSION_NOW);
+    return info && info->ssl_version && QByteArray(info->ssl_version).startsWith("Schannel");
+}
+
+// The system's certificates followed by the extra CA, built once per extra CA
+// file. `systemFound` is false when the system's part could not be had as
+// PEM (then the TLS layer is asked to add the system store itself).
+struct TrustBundle {
+    QByteArray pem; // empty when the extra CA cannot be read
+    bool systemFound = false;
+    QString file; // the same bundle on disk, for TLS layers that take no memory bundle
+};
+
+TrustBundle trustBundle(CURL* curl, const QString& extraCaFile, bool wantFile)
 {
     static std::mutex mutex;
     static QString cachedFor;
-    static QByteArray cached;
-    static bool cachedSystemFound = false;
+    static bool cachedValid = false;
+    static TrustBundle cached;
+    // One folder per process for the bundle file; removed at exit.
+    static QTemporaryDir fileFolder;
     std::lock_guard<std::mutex> lock(mutex);
-    if (cachedFor == extraCaFile) {
-        *systemFound = cachedSystemFound;
-        return cached;
-    }
-    QByteArray bundle;
-    bool found = false;
-    char* systemPath = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath) {
-        QFile sys(QString::fromLocal8Bit(systemPath));
-        if (sys.open(QIODevice::ReadOnly)) {
-            bundle = sys.readAll();
-            found = true;
+    if (!cachedValid || cachedFor != extraCaFile) {
+        cached = TrustBundle();
+        QFile extra(extraCaFile);
+        QByteArray extraPem;
+        if (extra.open(QIODevice::ReadOnly))
+            extraPem = extra.readAll();
+        if (!extraPem.isEmpty()) {
+            cached.pem = systemTrustPem(curl);
+            cached.systemFound = !cached.pem.isEmpty();
+            if (!cached.pem.isEmpty() && !cached.pem.endsWith('\n'))
+                cached.pem.append('\n');
+            cached.pem.append(extraPem);
         }
+        cachedFor = extraCaFile;
+        cachedValid = true;
     }
-    QFile extra(extraCaFile);
-    QByteArray extraPem;
-    if (extra.open(QIODevice::ReadOnly))
-        extraPem = extra.readAll();
-    if (extraPem.isEmpty()) {
-        bundle.clear();
-    } else {
-        if (!bundle.isEmpty() && !bundle.endsWith('\n'))
-            bundle.append('\n');
-        bundle.append(extraPem);
+    if (wantFile && cached.file.isEmpty() && !cached.pem.isEmpty() && fileFolder.isValid()) {
+        static int serial = 0;
+        const QString path = fileFolder.filePath(QStringLiteral("trust-%1.pem").arg(++serial));
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly) && out.write(cached.pem) == cached.pem.size() && out.flush())
+            cached.file = path;
     }
-    cachedFor = extraCaFile;
-    cached = bundle;
-    cachedSystemFound = found;
-    *systemFound = found;
-    return bundle;
+    return cached;
 }
 
 // Loading the system bundle costs more than the whole exchange with a local
@@ -134,7 +231,7 @@ QByteArray trustBundle(CURL* curl, const QString& extraCaFile, bool* systemFound
 bool curlUsesOpenSsl3()
 {
     static const bool yes = [] {
-        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        const curl_version_info_data* info = lib().version_info(CURLVERSION_NOW);
         return info && info->ssl_version && QByteArray(info->ssl_version).startsWith("OpenSSL/3")
             && OPENSSL_VERSION_MAJOR == 3;
     }();
@@ -142,7 +239,7 @@ bool curlUsesOpenSsl3()
 }
 
 struct StoreDeleter {
-    void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+    void operator()(X509_STORE* s) const { lib().store_free(s); }
 };
 using StorePtr = std::unique_ptr<X509_STORE, StoreDeleter>;
 
@@ -160,46 +257,49 @@ StorePtr sharedTrustStore(CURL* curl, const QString& extraCaFile)
     if (!built || builtFor != extraCaFile) {
         built = true;
         builtFor = extraCaFile;
-        X509_STORE_free(store); // calls in flight hold their own reference
-        store = X509_STORE_new();
+        lib().store_free(store); // calls in flight hold their own reference
+        store = lib().store_new();
         bool loaded = false;
         char* systemPath = nullptr;
-        if (store && curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath)
-            loaded = X509_STORE_load_file(store, systemPath) == 1;
+        if (store && lib().easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath)
+            loaded = lib().store_load_file(store, systemPath) == 1;
         if (loaded && !extraCaFile.isEmpty())
-            X509_STORE_load_file(store, QFile::encodeName(extraCaFile).constData());
+            lib().store_load_file(store, QFile::encodeName(extraCaFile).constData());
         if (!loaded) {
             // No system bundle here: libcurl finds the system's trust itself.
-            X509_STORE_free(store);
+            lib().store_free(store);
             store = nullptr;
         }
     }
     if (!store)
         return nullptr;
-    X509_STORE_up_ref(store);
+    lib().store_up_ref(store);
     return StorePtr(store);
 }
 
 CURLcode useSharedStore(CURL*, void* sslContext, void* store)
 {
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+    lib().ctx_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
     return CURLE_OK;
 }
 
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { lib().easy_cleanup(c); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { lib().slist_free_all(l); }
 };
 
 } // namespace
 
 HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
 {
-    initCurlOnce();
     HttpExchangeResult result;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!lib().loaded) {
+        result.error = lib().error;
+        return result;
+    }
+    std::unique_ptr<CURL, CurlDeleter> curl(lib().easy_init());
     if (!curl) {
         result.error = QStringLiteral("the HTTP client could not be created");
         return result;
@@ -211,64 +311,93 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
     char errorBuffer[CURL_ERROR_SIZE] = { 0 };
 
     const QByteArray url = request.url.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy from the environment
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, request.connectTimeoutMs)));
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    lib().easy_setopt(c, CURLOPT_URL, url.constData());
+    lib().easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib().easy_setopt(c, CURLOPT_PROXY, ""); // no proxy from the environment
+    lib().easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    lib().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    lib().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, request.connectTimeoutMs)));
+    lib().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib().easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    lib().easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    lib().easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    lib().easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    lib().easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
 
     // Trust: certificates are verified; the extra CA joins the system store.
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    lib().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib().easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     const QString caFile = appConfig().caFile;
-    QByteArray bundle;
-    StorePtr store = curlUsesOpenSsl3() ? sharedTrustStore(c, caFile) : nullptr;
-    if (store && curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, useSharedStore) == CURLE_OK) {
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, store.get());
+    TrustBundle bundle;
+    StorePtr store = curlUsesOpenSsl3() && lib().sslLoaded ? sharedTrustStore(c, caFile) : nullptr;
+    if (store && lib().easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, useSharedStore) == CURLE_OK) {
+        lib().easy_setopt(c, CURLOPT_SSL_CTX_DATA, store.get());
         // Nothing for libcurl to load itself: the callback brings the store.
-        curl_easy_setopt(c, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-        curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    } else if (!caFile.isEmpty()) {
-        bool systemFound = false;
-        bundle = trustBundle(c, caFile, &systemFound);
-        if (!bundle.isEmpty()) {
-            curl_blob blob { bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_NOCOPY };
-            curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
-            if (!systemFound)
-                curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+        lib().easy_setopt(c, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+        lib().easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        result.trust = QStringLiteral("shared store");
+    } else if (caFile.isEmpty()) {
+        if (libcurlHasDefaultTrust(c)) {
+            result.trust = QStringLiteral("libcurl default");
+        } else {
+            // No bundle of libcurl's own (OpenSSL or wolfSSL on Windows): the
+            // system store, or nothing would be trusted.
+            lib().easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+            result.trust = QStringLiteral("system store");
+        }
+    } else {
+        // A bundle given to libcurl replaces its own trust (Schannel trusts
+        // nothing else), so the system's certificates travel in it.
+        bundle = trustBundle(c, caFile, false);
+        if (!bundle.pem.isEmpty()) {
+            curl_blob blob { bundle.pem.data(), static_cast<size_t>(bundle.pem.size()), CURL_BLOB_NOCOPY };
+            if (lib().easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK) {
+                result.trust = QStringLiteral("bundle in memory");
+            } else {
+                // TLS layers without memory bundles read the same from a file.
+                bundle = trustBundle(c, caFile, true);
+                lib().easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(bundle.file).constData());
+                result.trust = QStringLiteral("bundle file");
+            }
+            result.trust += QStringLiteral(" (%1 certificates)").arg(countCertificates(bundle.pem));
+            // libcurl reads its certificate folder beside any bundle; with
+            // neither a system bundle nor a folder, the TLS layer adds the
+            // system store itself (OpenSSL and wolfSSL on Windows).
+            char* systemFolder = nullptr;
+            if (lib().easy_getinfo(c, CURLINFO_CAPATH, &systemFolder) == CURLE_OK && systemFolder) {
+                result.trust += QStringLiteral(", system folder ") + QString::fromLocal8Bit(systemFolder);
+            } else if (!bundle.systemFound) {
+                lib().easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+                result.trust += QStringLiteral(", system store");
+            }
+        } else {
+            result.trust = QStringLiteral("libcurl default");
         }
     }
 
     curl_slist* headerList = nullptr;
     for (const QByteArray& h : request.headers)
-        headerList = curl_slist_append(headerList, h.constData());
+        headerList = lib().slist_append(headerList, h.constData());
     const bool post = request.method == "POST";
     if (post) {
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        lib().easy_setopt(c, CURLOPT_POST, 1L);
+        lib().easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
+        lib().easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         if (request.chunked)
-            headerList = curl_slist_append(headerList, "Transfer-Encoding: chunked");
+            headerList = lib().slist_append(headerList, "Transfer-Encoding: chunked");
         // No "Expect: 100-continue" round trip before the body.
-        headerList = curl_slist_append(headerList, "Expect:");
+        headerList = lib().slist_append(headerList, "Expect:");
     } else {
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        lib().easy_setopt(c, CURLOPT_HTTPGET, 1L);
     }
     std::unique_ptr<curl_slist, SlistDeleter> headers(headerList);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList);
+    lib().easy_setopt(c, CURLOPT_HTTPHEADER, headerList);
 
-    const CURLcode code = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    const CURLcode code = lib().easy_perform(c);
+    lib().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     result.body = std::move(transfer.body);
 
     if (code != CURLE_OK) {
@@ -280,7 +409,7 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
         else if (errorBuffer[0])
             result.error = QString::fromUtf8(errorBuffer).trimmed();
         else
-            result.error = QString::fromUtf8(curl_easy_strerror(code));
+            result.error = QString::fromUtf8(lib().easy_strerror(code));
         return result;
     }
     if (result.status >= 400) {

@@ -2,8 +2,8 @@
 // One blocking HTTP(S) exchange on libcurl's easy interface: a handle per
 // call, no connection, cookie or header state kept between calls. Server
 // certificates are verified against the system's trust store plus the
-// configured extra CA (AppConfig::caFile); TLS 1.2 at least. Proxies from the
-// environment are not used.
+// configured extra CA (AppConfig::caFile), whatever TLS layer libcurl has; TLS
+// 1.2 at least. Proxies from the environment are not used.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,6 +24,9 @@ struct HttpExchangeResult {
     long status = 0; // 0 when no reply arrived
     QByteArray body; // the whole reply body (also for statuses of 400 and above)
     QString error; // why it failed; empty when ok
+    // How the server certificate was checked ("shared store", "libcurl
+    // default", "system store", "bundle in memory (N certificates)", ...).
+    QString trust;
 };
 
 HttpExchangeResult httpExchange(const HttpExchangeRequest& request);

@@ -186,9 +186,11 @@ void TFm_Login::buildControls()
         const QString label = k.digit == -1 ? QStringLiteral("CLEAR")
             : k.digit == -2                 ? QStringLiteral("<")
                                             : QString::number(k.digit);
-        auto* key = imageButton(this, skin::keypadKey(label, skin::KeyState::Normal),
-            skin::keypadKey(label, skin::KeyState::Pressed), k.x, k.y);
-        key->setOverImage(skin::keypadKey(label, skin::KeyState::Hover));
+        auto* key = new TNimboImgButtom(this);
+        key->setNormalImage(skin::keypadKey(label, skin::KeyState::Normal));
+        key->setOverImage([label] { return skin::keypadKey(label, skin::KeyState::Hover); });
+        key->setDownImage([label] { return skin::keypadKey(label, skin::KeyState::Pressed); });
+        key->move(k.x, k.y);
         connect(key, &TNimboImgButtom::mousePressed, key, [key](Qt::MouseButton b, QPoint) {
             if (b == Qt::LeftButton)
                 key->setDown(true);

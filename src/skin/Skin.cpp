@@ -86,20 +86,16 @@ void install()
         return;
     done = true;
     // Windows knows both Korean names (and their English ones); elsewhere the
-    // Nanum families stand in.
+    // Nanum families stand in, both names by the same one first, so that a
+    // start opens two font files (regular and bold) rather than four.
     QFont::insertSubstitutions(entryFamily(),
-        { QStringLiteral("Malgun Gothic"), QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic"),
+        { QStringLiteral("Malgun Gothic"), QStringLiteral("NanumGothic"), QStringLiteral("NanumBarunGothic"),
             QStringLiteral("Noto Sans CJK KR") });
     QFont::insertSubstitutions(captionFamily(),
         { QStringLiteral("Dotum"), QStringLiteral("NanumGothic"), QStringLiteral("NanumBarunGothic"),
             QStringLiteral("Noto Sans CJK KR") });
-    // The fixed pictures, drawn once at start.
-    waitBar();
-    waitLogo();
-    waitClose(false);
-    waitClose(true);
-    titleBand();
-    closeCross();
+    // Pictures are drawn at their first use (and kept): a start that shows
+    // the login screen never draws the waiting icon's.
 }
 
 static QFont makeFont(const QString& family, int pixelSize, bool bold)

@@ -38,7 +38,7 @@ QFont entryFont(int pixelSize, bool bold = true);
 // "돋움" at `pixelSize`: captions, lists and grids.
 QFont captionFont(int pixelSize, bool bold = false);
 
-// Registers the font substitutes and draws the fixed pictures once. Safe to
+// Registers the font substitutes (pictures are drawn at first use). Safe to
 // call more than once; every function below calls it on first use.
 void install();
 

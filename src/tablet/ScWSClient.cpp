@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -34,9 +35,11 @@ QSslConfiguration trustedConfiguration(const QString& caFile)
 
 struct TScWSClient::Impl {
     Settings settings;
-    QSslConfiguration ssl;
+    // Built at the first connect (on the socket thread): Qt's TLS layer and
+    // the system's certificates are not loaded at every start of the program.
+    std::optional<QSslConfiguration> ssl;
     QThread* thread = nullptr; // started by the first connect
-    QWebSocket* socket = nullptr; // lives on `thread`
+    QWebSocket* socket = nullptr; // lives on `thread`; made by the first connect
     QTimer* beat = nullptr; // heart-beat ping (socket thread)
     QTimer* beatTimeout = nullptr; // unanswered heart-beat (socket thread)
     QObject* gui = nullptr; // context of the events on the GUI thread
@@ -146,6 +149,7 @@ struct TScWSClient::Impl {
         });
     }
 
+    void createSocket(); // the socket, its timers and their connections
     void wire()
     {
         QObject::connect(socket, &QWebSocket::connected, socket, [this] {
@@ -259,18 +263,23 @@ TScWSClient::TScWSClient(const Settings& settings)
     : d(std::make_unique<Impl>())
 {
     d->settings = settings;
-    d->ssl = trustedConfiguration(settings.caFile);
     d->gui = new QObject;
     d->thread = new QThread;
     d->thread->setObjectName(QStringLiteral("ScWSClient"));
-    d->socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest);
-    d->beat = new QTimer(d->socket);
-    d->beat->setInterval(qMax(1, settings.heartbeatMs));
-    d->beatTimeout = new QTimer(d->socket);
-    d->beatTimeout->setSingleShot(true);
-    d->beatTimeout->setInterval(qMax(1, settings.heartbeatTimeoutMs));
-    d->wire();
-    d->socket->moveToThread(d->thread);
+}
+
+void TScWSClient::Impl::createSocket()
+{
+    // A WebSocket loads Qt's TLS layer when it is made: it is made for the
+    // first connect, not at the start of the program.
+    socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest);
+    beat = new QTimer(socket);
+    beat->setInterval(qMax(1, settings.heartbeatMs));
+    beatTimeout = new QTimer(socket);
+    beatTimeout->setSingleShot(true);
+    beatTimeout->setInterval(qMax(1, settings.heartbeatTimeoutMs));
+    wire();
+    socket->moveToThread(thread);
 }
 
 TScWSClient::~TScWSClient()
@@ -328,6 +337,7 @@ bool TScWSClient::Connect(const QString& url, QString* error)
         d->aborting = d->closeRequested = d->peerClosing = false;
         if (!d->started) {
             d->started = true;
+            d->createSocket();
             d->thread->start();
         }
     }
@@ -335,7 +345,9 @@ bool TScWSClient::Connect(const QString& url, QString* error)
     QMetaObject::invokeMethod(
         d->socket,
         [this, address] {
-            d->socket->setSslConfiguration(d->ssl);
+            if (!d->ssl)
+                d->ssl = trustedConfiguration(d->settings.caFile);
+            d->socket->setSslConfiguration(*d->ssl);
             d->socket->open(QNetworkRequest(address));
         },
         Qt::QueuedConnection);

@@ -27,9 +27,44 @@ void TNimboImgButtom::setNormalImage(const QPixmap& image)
     RefreshImage();
 }
 
-void TNimboImgButtom::setOverImage(const QPixmap& image) { FBitmapOver = image; }
+void TNimboImgButtom::setOverImage(const QPixmap& image)
+{
+    m_drawOver = nullptr;
+    FBitmapOver = image;
+}
 
-void TNimboImgButtom::setDownImage(const QPixmap& image) { FBitmapDown = image; }
+void TNimboImgButtom::setDownImage(const QPixmap& image)
+{
+    m_drawDown = nullptr;
+    FBitmapDown = image;
+}
+
+void TNimboImgButtom::setOverImage(std::function<QPixmap()> draw)
+{
+    FBitmapOver = QPixmap();
+    m_drawOver = std::move(draw);
+}
+
+void TNimboImgButtom::setDownImage(std::function<QPixmap()> draw)
+{
+    FBitmapDown = QPixmap();
+    m_drawDown = std::move(draw);
+}
+
+namespace {
+QPixmap drawnOnce(QPixmap& image, std::function<QPixmap()>& draw)
+{
+    if (draw) {
+        image = draw();
+        draw = nullptr;
+    }
+    return image;
+}
+} // namespace
+
+QPixmap TNimboImgButtom::overImage() const { return drawnOnce(FBitmapOver, m_drawOver); }
+
+QPixmap TNimboImgButtom::downImage() const { return drawnOnce(FBitmapDown, m_drawDown); }
 
 void TNimboImgButtom::setDisableImage(const QPixmap& image) { FBitmapDisable = image; }
 
@@ -89,10 +124,10 @@ void TNimboImgButtom::RefreshImage()
     switch (FMouseStatus) {
     case TNimboMouseStatus::NMouseNone:
     case TNimboMouseStatus::NMouseDown:
-        FBitmapDisplay = FDown ? FBitmapDown : FBitmap;
+        FBitmapDisplay = FDown ? downImage() : FBitmap;
         break;
     case TNimboMouseStatus::NMouseMove:
-        FBitmapDisplay = FDown ? FBitmapDown : FBitmapOver;
+        FBitmapDisplay = FDown ? downImage() : overImage();
         break;
     }
     // No image for this state: keep showing what is there.

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 enum class TNimboMouseStatus { NMouseNone, NMouseMove, NMouseDown };
 
 class TNimboImgButtom : public QWidget {
@@ -15,14 +17,18 @@ public:
     explicit TNimboImgButtom(QWidget* parent = nullptr);
 
     QPixmap normalImage() const { return FBitmap; }
-    QPixmap overImage() const { return FBitmapOver; }
-    QPixmap downImage() const { return FBitmapDown; }
+    QPixmap overImage() const;
+    QPixmap downImage() const;
     QPixmap disableImage() const { return FBitmapDisable; }
     // Shows the new image at once.
     void setNormalImage(const QPixmap& image);
     // Stored only; shown at the next change of state.
     void setOverImage(const QPixmap& image);
     void setDownImage(const QPixmap& image);
+    // The same, drawn by `draw` when first needed: states a button may never
+    // show (hover, pressed) cost nothing until then.
+    void setOverImage(std::function<QPixmap()> draw);
+    void setDownImage(std::function<QPixmap()> draw);
     void setDisableImage(const QPixmap& image);
 
     QString caption() const { return FCaption; }
@@ -76,9 +82,12 @@ private:
 
     QPixmap FBitmapDisplay;
     QPixmap FBitmap;
-    QPixmap FBitmapOver;
-    QPixmap FBitmapDown;
+    mutable QPixmap FBitmapOver; // mutable: drawn at first use by the getters
+    mutable QPixmap FBitmapDown;
     QPixmap FBitmapDisable;
+    // Draw the over and down images at their first use (then cleared).
+    mutable std::function<QPixmap()> m_drawOver;
+    mutable std::function<QPixmap()> m_drawDown;
     TNimboMouseStatus FMouseStatus = TNimboMouseStatus::NMouseNone;
     QFont FFont;
     QString FCaption;

@@ -320,7 +320,7 @@ void TFm_Setting::btn_closeClick() { reject(); }
 void TFm_Setting::btn_logoutClick()
 {
     WriteLog(QStringLiteral("[TFm_Setting.btn_logoutClick]"));
-    if (!MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("로그아웃 하시겠습니까?")))
+    if (!MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("로그아웃 하시겠습니까?"), this))
         return;
     LogoutClose = true;
     accept();

@@ -37,8 +37,9 @@ TEST(WaitIcon, RestoresTheSavedPlaceByTheRules)
 {
     TempDataDir dir;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    // The last left edge that keeps the icon on the primary screen.
+    // The last left and top edges that keep the icon on the primary screen.
     const int lastLeft = area.x() + area.width() - 85;
+    const int lastTop = area.y() + area.height() - 85;
     struct Case {
         const char* name;
         QString top;
@@ -54,6 +55,9 @@ TEST(WaitIcon, RestoresTheSavedPlaceByTheRules)
         { "top of 0 keeps the current top", "0", "200", 200, -1 },
         { "left of 0 keeps the current left", "150", "0", -1, 150 },
         { "not numbers read as 0", "abc", "x1", -1, -1 },
+        { "top above the work area drops both", "-900", "300", -1, -1 },
+        { "top below the work area drops both", QString::number(lastTop + 1), "300", -1, -1 },
+        { "top at the last place on screen", QString::number(lastTop), "300", 300, lastTop },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +135,8 @@ TEST(WaitIcon, ExitAsksFirstFromTheButtonAndFromTheSystemClose)
     EXPECT_TRUE(icon.isVisible());
     EXPECT_EQ(closing.count(), 0);
     EXPECT_EQ(presenter.questions(), QStringList(2, QStringLiteral("펀칠리|프로그램을 종료하시겠습니까?")));
+    EXPECT_EQ(presenter.questionOwners(), (QList<QObject*> { &icon, &icon }))
+        << "the box belongs to the icon";
     EXPECT_FALSE(icon.btn_exit->down()) << "the pressed look ends with the release";
 
     presenter.answer = true;

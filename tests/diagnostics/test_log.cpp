@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <thread>
 #include <utime.h>
@@ -227,6 +228,10 @@ struct SeenBox {
     bool topMost = false;
     bool modal = false;
     QStringList logAtShow;
+    QStringList buttonTexts; // in the order of the box's buttons
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool picture = false;
+    QWidget* owner = nullptr;
     Qt::TextFormat labelFormat = Qt::AutoText; // how the box's label lays its text out
 };
 
@@ -249,6 +254,14 @@ template <typename F> SeenBox answerBox(const TempDataDir& dir, QMessageBox::Sta
             seen.topMost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             seen.modal = box->isModal();
             seen.logAtShow = dir.logMessages();
+            for (QAbstractButton* b : box->buttons()) {
+                seen.buttonTexts << b->text();
+                seen.picture = seen.picture || !b->icon().isNull();
+            }
+            std::sort(seen.buttonTexts.begin(), seen.buttonTexts.end());
+            seen.icon = box->icon();
+            seen.picture = seen.picture || !box->iconPixmap().isNull();
+            seen.owner = box->parentWidget();
             if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
                 seen.labelFormat = label->textFormat();
             poll.stop();
@@ -275,8 +288,10 @@ TEST(MsgBox, TheRealBoxIsATopMostModalOkBoxCaptionedWithTheProgramName)
     const SeenBox cancelled = answerBox(dir, QMessageBox::Cancel, [] {
         EXPECT_FALSE(MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")));
     });
-    const SeenBox accepted = answerBox(dir, QMessageBox::Ok, [] {
-        EXPECT_TRUE(MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?")));
+    QWidget icon;
+    const SeenBox accepted = answerBox(dir, QMessageBox::Ok, [&icon] {
+        EXPECT_TRUE(
+            MsgQuestion(QStringLiteral("펀칠리"), QStringLiteral("프로그램을 종료하시겠습니까?"), &icon));
     });
     setMessagePresenter(&presenter());
 
@@ -292,6 +307,17 @@ TEST(MsgBox, TheRealBoxIsATopMostModalOkBoxCaptionedWithTheProgramName)
     EXPECT_EQ(cancelled.buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_TRUE(cancelled.topMost);
     EXPECT_EQ(accepted.text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+
+    // Korean buttons and no picture, as the shops' system boxes show them; a
+    // question belongs to the window that asks it.
+    EXPECT_EQ(shown.buttonTexts, QStringList { QStringLiteral("확인") });
+    EXPECT_EQ(cancelled.buttonTexts, (QStringList { QStringLiteral("취소"), QStringLiteral("확인") }));
+    for (const SeenBox* box : { &shown, &cancelled, &accepted }) {
+        EXPECT_EQ(box->icon, QMessageBox::NoIcon);
+        EXPECT_FALSE(box->picture);
+    }
+    EXPECT_EQ(cancelled.owner, nullptr);
+    EXPECT_EQ(accepted.owner, &icon);
 }
 
 TEST(MsgBox, ServiceTextIsShownAsPlainTextAndCut)

@@ -9,7 +9,16 @@
 #include "service/transport.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -148,6 +157,82 @@ TEST_F(Transport, SilentServerEndsAtTheReadTimeout)
         << errs[0].toStdString();
 }
 
+namespace {
+
+// A loopback listener that never accepts. With `fillBacklog` its queue of
+// finished handshakes is filled first, so a new connection never completes
+// (its SYN goes unanswered); without it, the connection completes and the TLS
+// handshake is never answered.
+class BlackHole {
+public:
+    explicit BlackHole(bool fillBacklog)
+    {
+        m_server.setListenBacklogSize(0);
+        if (!m_server.listen(QHostAddress::LocalHost))
+            return;
+        m_server.pauseAccepting();
+        while (fillBacklog && m_fillers.size() < 16) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+            const bool connected = socket->waitForConnected(300);
+            m_fillers.push_back(std::move(socket));
+            if (!connected) {
+                m_full = true;
+                break;
+            }
+        }
+    }
+    bool ready(bool fillBacklog) const { return m_server.isListening() && (!fillBacklog || m_full); }
+    QString url() const
+    {
+        return QStringLiteral("https://127.0.0.1:%1/v2/jauth/shop/auth").arg(m_server.serverPort());
+    }
+
+private:
+    QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
+    bool m_full = false;
+};
+
+} // namespace
+
+TEST_F(Transport, UnfinishedConnectionEndsAtTheConnectTimeout)
+{
+    // libcurl's words for its connect time-out; the TCP case also says how
+    // long it waited.
+    const struct {
+        const char* name;
+        bool fillBacklog;
+        const char* error;
+    } cases[] = {
+        { "TCP handshake never finished", true,
+            "^Failed to connect to 127\\.0\\.0\\.1 port \\d+ after (\\d+) ms" },
+        { "TLS handshake never answered", false, "^SSL connection timeout$" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        // The read time-out is far longer: the call must end at the connect one.
+        configure([](AppConfig& cfg) {
+            cfg.httpsConnectTimeoutMs = 800;
+            cfg.httpsIoTimeoutMs = 60000;
+        });
+        BlackHole hole(c.fillBacklog);
+        ASSERT_TRUE(hole.ready(c.fillBacklog)) << "the loopback listener could not be set up";
+        EXPECT_EQ(HTTPS_GET(hole.url()), QString());
+        const QStringList errs = logStartingWith(QStringLiteral("[HTTPS_GET] err : "));
+        ASSERT_EQ(errs.size(), 1);
+        const QString error = errs[0].mid(QStringLiteral("[HTTPS_GET] err : ").size());
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(c.error)).match(error);
+        ASSERT_TRUE(m.hasMatch()) << error.toStdString();
+        if (m.lastCapturedIndex() >= 1) {
+            EXPECT_GE(m.captured(1).toInt(), 800) << error.toStdString();
+            EXPECT_LT(m.captured(1).toInt(), 60000) << error.toStdString();
+        }
+        EXPECT_EQ(reports().size(), 1u);
+    }
+}
+
 TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
 {
     const QString url = URL_PosInfo(QStringLiteral("01012345678"), QStringLiteral("1001"));
@@ -165,6 +250,91 @@ TEST_F(Transport, UntrustedCertificateRefusedAndAcceptedWithTheCaFile)
     configure([](AppConfig& c) { c.caFile.clear(); });
     EXPECT_EQ(HTTPS_GET_NEW(url), QString());
     EXPECT_EQ(requestsTo(QStringLiteral("/member/pos_info")).size(), 1u);
+}
+
+namespace {
+
+// Runs a build of the HTTP code on its own (tests/service/trust_probe.cpp);
+// its "name=value" lines.
+QMap<QString, QString> runProbe(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(20000)) << program.toStdString();
+    QMap<QString, QString> out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return out;
+}
+
+int certificatesIn(const QString& pemFile)
+{
+    QFile f(pemFile);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("-----BEGIN CERTIFICATE-----")) : -1;
+}
+
+} // namespace
+
+TEST_F(Transport, TlsLayerWithoutTheSharedStoreKeepsTheSystemTrustBesideTheCaFile)
+{
+#ifndef PUNCHLY_TRUST_PROBE_GNUTLS
+    GTEST_SKIP() << "libcurl with GnuTLS (libcurl3-gnutls) was not found at build time";
+#else
+    // The program's HTTP code, built against libcurl with GnuTLS, run once
+    // with the demo service's CA and once without.
+    auto probe = [](const QStringList& arguments) {
+        return runProbe(QStringLiteral(PUNCHLY_TRUST_PROBE_GNUTLS), arguments);
+    };
+    const QString url
+        = svc().serviceUrl() + QStringLiteral("/member/pos_info?phone=01012345678&shop_id=1001");
+    const auto trusted = probe({ url, svc().caFile() });
+    ASSERT_TRUE(trusted.value(QStringLiteral("tls")).startsWith(QStringLiteral("GnuTLS")))
+        << trusted.value(QStringLiteral("tls")).toStdString();
+    // A reply arrived (its status does not matter: the certificate was accepted).
+    EXPECT_GT(trusted.value(QStringLiteral("status")).toInt(), 0)
+        << trusted.value(QStringLiteral("error")).toStdString();
+    // The bundle handed to libcurl holds the system's bundle (where libcurl
+    // has one) and the extra CA; libcurl's certificate folder stays in use.
+    const QString systemBundle = trusted.value(QStringLiteral("cainfo"));
+    const QString systemFolder = trusted.value(QStringLiteral("capath"));
+    ASSERT_FALSE(systemBundle.isEmpty() && systemFolder.isEmpty()) << "this libcurl knows no system trust";
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("^bundle (?:file|in memory) \\((\\d+) certificates\\)(?:, system folder (.*))?$"))
+                                          .match(trusted.value(QStringLiteral("trust")));
+    ASSERT_TRUE(m.hasMatch()) << trusted.value(QStringLiteral("trust")).toStdString();
+    const int fromSystem = systemBundle.isEmpty() ? 0 : certificatesIn(systemBundle);
+    EXPECT_EQ(m.captured(1).toInt(), fromSystem + certificatesIn(svc().caFile()));
+    EXPECT_EQ(m.captured(2), systemFolder);
+    const QStringList certificateFiles { QStringLiteral("*.pem"), QStringLiteral("*.crt") };
+    EXPECT_TRUE(systemFolder.isEmpty() || !QDir(systemFolder).entryList(certificateFiles).isEmpty());
+
+    const auto untrusted = probe({ url });
+    EXPECT_EQ(untrusted.value(QStringLiteral("status")), QStringLiteral("0"));
+    EXPECT_EQ(untrusted.value(QStringLiteral("ok")), QStringLiteral("0"));
+    EXPECT_FALSE(untrusted.value(QStringLiteral("error")).isEmpty());
+    EXPECT_EQ(untrusted.value(QStringLiteral("trust")), QStringLiteral("libcurl default"));
+#endif
+}
+
+TEST_F(Transport, LibcurlThatCannotBeLoadedFailsEachExchangeWithTheReason)
+{
+    // libcurl is loaded at the first exchange; without it every exchange
+    // fails (the transports log the reason and return the empty text).
+    const auto out
+        = runProbe(QStringLiteral(PUNCHLY_TRUST_PROBE_MISSING), { svc().serviceUrl() + QStringLiteral("/") });
+    const std::string error = out.value(QStringLiteral("error")).toStdString();
+    EXPECT_EQ(out.value(QStringLiteral("ok")), QStringLiteral("0"));
+    EXPECT_EQ(out.value(QStringLiteral("status")), QStringLiteral("0"));
+    EXPECT_TRUE(
+        out.value(QStringLiteral("error")).startsWith(QStringLiteral("libcurl could not be loaded: ")))
+        << error;
+    EXPECT_TRUE(out.value(QStringLiteral("error")).contains(QStringLiteral("libcurl-not-installed")))
+        << error;
+    EXPECT_TRUE(out.value(QStringLiteral("trust")).isEmpty());
+    EXPECT_TRUE(svc().journal()["requests"].empty());
 }
 
 TEST_F(Transport, EveryCallEndsWithTheDefaultPointer)

@@ -36,10 +36,11 @@ void RecordingPresenter::showMessage(const QString& caption, const QString& text
         onMessage(text);
 }
 
-bool RecordingPresenter::askOkCancel(const QString& caption, const QString& text)
+bool RecordingPresenter::askOkCancel(const QString& caption, const QString& text, QObject* owner)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_questions << caption + QLatin1Char('|') + text;
+    m_questionOwners << owner;
     return answer;
 }
 
@@ -61,12 +62,19 @@ QStringList RecordingPresenter::questions() const
     return m_questions;
 }
 
+QList<QObject*> RecordingPresenter::questionOwners() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_questionOwners;
+}
+
 void RecordingPresenter::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.clear();
     m_captions.clear();
     m_questions.clear();
+    m_questionOwners.clear();
     answer = true;
     onMessage = nullptr;
 }

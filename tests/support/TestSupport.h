@@ -19,11 +19,13 @@ namespace testsupport {
 class RecordingPresenter : public MessagePresenter {
 public:
     void showMessage(const QString& caption, const QString& text) override;
-    bool askOkCancel(const QString& caption, const QString& text) override;
+    bool askOkCancel(const QString& caption, const QString& text, QObject* owner) override;
     QStringList messages() const;
     // The caption of each message, in the same order.
     QStringList captions() const;
     QStringList questions() const;
+    // The owner handed with each question, in the same order.
+    QList<QObject*> questionOwners() const;
     void clear();
     bool answer = true;
     // Called (on the GUI thread) after each message is recorded.
@@ -34,6 +36,7 @@ private:
     QStringList m_messages;
     QStringList m_captions;
     QStringList m_questions;
+    QList<QObject*> m_questionOwners;
 };
 
 void installPresenter(RecordingPresenter* presenter);

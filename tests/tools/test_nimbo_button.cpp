@@ -152,6 +152,46 @@ TEST(NimboImgButton, MouseSequenceMovesThroughTheStates)
     EXPECT_EQ(shown(*b), kNormal);
 }
 
+TEST(NimboImgButton, LazyOverAndDownImagesAreDrawnOnceWhenFirstShown)
+{
+    QWidget owner;
+    auto* b = new TNimboImgButtom(&owner);
+    b->setNormalImage(solid(kNormal));
+    int overDrawn = 0;
+    int downDrawn = 0;
+    b->setOverImage([&] {
+        ++overDrawn;
+        return solid(kOver);
+    });
+    b->setDownImage([&] {
+        ++downDrawn;
+        return solid(kDown);
+    });
+    EXPECT_EQ(overDrawn + downDrawn, 0) << "nothing drawn before a state needs it";
+
+    moveOver(b);
+    EXPECT_EQ(shown(*b), kOver);
+    b->setDown(true);
+    EXPECT_EQ(shown(*b), kDown);
+    b->setDown(false);
+    leave(b);
+    moveOver(b);
+    EXPECT_EQ(shown(*b), kOver);
+    EXPECT_EQ(b->overImage().toImage().pixelColor(0, 0), kOver);
+    EXPECT_EQ(b->downImage().toImage().pixelColor(0, 0), kDown);
+    EXPECT_EQ(overDrawn, 1);
+    EXPECT_EQ(downDrawn, 1);
+
+    // A picture set later replaces the pending drawing.
+    b->setOverImage([&] {
+        ++overDrawn;
+        return solid(kOver);
+    });
+    b->setOverImage(solid(kDisabled));
+    EXPECT_EQ(b->overImage().toImage().pixelColor(0, 0), kDisabled);
+    EXPECT_EQ(overDrawn, 1);
+}
+
 TEST(NimboImgButton, DownIsExclusiveWithinAGroupOfTheSameOwner)
 {
     QWidget owner;
