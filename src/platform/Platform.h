@@ -45,6 +45,11 @@ QStringList browserCandidates();
 // UTF-8 elsewhere.
 QByteArray encodeLogText(const QString& text);
 
+// The system's trusted root certificates as PEM where the TLS layer reads
+// them from the system's store (Windows); empty where libraries find the
+// system's bundle file themselves.
+QByteArray systemRootCertificates();
+
 // The path separator used when building folder paths.
 QChar pathSeparator();
 

@@ -148,6 +148,9 @@ QStringList browserCandidates() { return { QStringLiteral("google-chrome"), QStr
 
 QByteArray encodeLogText(const QString& text) { return text.toUtf8(); }
 
+// libcurl and Qt find the system bundle file themselves.
+QByteArray systemRootCertificates() { return QByteArray(); }
+
 QChar pathSeparator() { return QLatin1Char('/'); }
 
 bool isRootedPath(const QString& path) { return path.startsWith(QLatin1Char('/')); }

@@ -1,6 +1,7 @@
 #include "HttpExchange.h"
 
 #include "core/AppConfig.h"
+#include "platform/Platform.h"
 
 #include <QFile>
 
@@ -109,6 +110,13 @@ QByteArray trustBundle(CURL* curl, const QString& extraCaFile, bool* systemFound
             bundle = sys.readAll();
             found = true;
         }
+    }
+    if (!found) {
+        // TLS layers that verify against the system's own store (Windows)
+        // name no bundle file, and a CA bundle given to them replaces that
+        // store: the store's roots are exported so the extra CA joins them.
+        bundle = platform::systemRootCertificates();
+        found = !bundle.isEmpty();
     }
     QFile extra(extraCaFile);
     QByteArray extraPem;
