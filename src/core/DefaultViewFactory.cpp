@@ -1,0 +1,21 @@
+#include "DefaultViewFactory.h"
+
+#include "core/UWait.h"
+#include "screens/UStampShop.h"
+#include "signin/ULogin.h"
+#include "tools/UNotice.h"
+
+TWaitView* DefaultViewFactory::createWait() { return new TFm_Wait(); }
+
+TLoginView* DefaultViewFactory::createLogin() { return new TFm_Login(); }
+
+TCounterView* DefaultViewFactory::createStampShop() { return new TFm_StampShop(); }
+
+// The point screen and the benefit-use screen are not part of this build
+// yet; the controller keeps the current view without them.
+
+TCounterView* DefaultViewFactory::createPointShop() { return nullptr; }
+
+TBenefitView* DefaultViewFactory::createBenefitUse() { return nullptr; }
+
+TNoticeView* DefaultViewFactory::createNotice() { return new TFm_Notice(); }
