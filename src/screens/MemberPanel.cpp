@@ -24,8 +24,9 @@ const Layout& StampLayout()
 {
     static const Layout layout = [] {
         Layout l;
-        l.headers = { QStringLiteral("앱/\r휴대폰"), QStringLiteral("회원\r등급"), QStringLiteral("현재\r카드"),
-            QStringLiteral("총\r적립수"), QStringLiteral("적립/\r차감"), QStringLiteral("혜택\r사용") };
+        l.headers
+            = { QStringLiteral("앱/\r휴대폰"), QStringLiteral("회원\r등급"), QStringLiteral("현재\r카드"),
+                  QStringLiteral("총\r적립수"), QStringLiteral("적립/\r차감"), QStringLiteral("혜택\r사용") };
         l.widths = { 84, 66, 40, 42, 56, 35 };
         l.gridWidth = 342;
         l.stamp = true;
@@ -49,8 +50,8 @@ const Layout& PointLayout()
 {
     static const Layout layout = [] {
         Layout l;
-        l.headers = { QStringLiteral("앱/\r휴대폰"), QStringLiteral("회원\r등급"), QStringLiteral("현재\r포인트"),
-            QStringLiteral("적립/\r차감") };
+        l.headers = { QStringLiteral("앱/\r휴대폰"), QStringLiteral("회원\r등급"),
+            QStringLiteral("현재\r포인트"), QStringLiteral("적립/\r차감") };
         l.widths = { 99, 85, 73, 64 };
         l.gridWidth = 340;
         l.stamp = false;
@@ -110,7 +111,7 @@ QVector<Member> ReadMembers(const nlohmann::json& edges, const Layout& layout)
         Member m;
         const QString phone = jsonread::text(node, "phone");
         m.first = (jsonread::text(node, "memberAuth") == QStringLiteral("1") ? QStringLiteral("O / ")
-                                                                              : QStringLiteral("X / "))
+                                                                             : QStringLiteral("X / "))
             + QLatin1Char('\r') + FormatPhone(phone);
         m.level = present(node, "level") ? jsonread::text(node, "level") : QStringLiteral("-");
         m.card = QStringLiteral("/");

@@ -63,8 +63,8 @@ QString WindowLine(const QString& name);
 // Redeems the panel's ticked lines one request each, for `phoneDigits`.
 // False when a request got no answer (network message shown) or an
 // unreadable one (logged under `logTag`): the panel then stays as it is.
-bool UseTicked(TCustomerInfo& cInfo, const QString& phoneDigits, const QVector<Line>& ticked,
-    const QString& logTag);
+bool UseTicked(
+    TCustomerInfo& cInfo, const QString& phoneDigits, const QVector<Line>& ticked, const QString& logTag);
 
 // The benefit window's run over cInfo.benefit_list, with the tablet reports.
 // False only when a request got no answer: the window then stays open.

@@ -53,7 +53,8 @@ TFm_BenefitUse::TFm_BenefitUse(QWidget* parent)
     lb_phone->setGeometry(19, 56, 305, 33);
     lb_phone->setAlignment(Qt::AlignCenter);
     lb_phone->setFont(skin::entryFont(24, true));
-    lb_phone->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(skin::textDark().name()));
+    lb_phone->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(skin::textDark().name()));
     lb_phone->setAttribute(Qt::WA_TransparentForMouseEvents);
     btn_exit = makeClickArea(this, QRect(272, 0, 68, 50));
     btn_exit->setCursor(Qt::PointingHandCursor);
@@ -64,14 +65,17 @@ TFm_BenefitUse::TFm_BenefitUse(QWidget* parent)
     stampuse_list->setFocusPolicy(Qt::NoFocus);
     stampuse_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stampuse_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stampuse_list->setStyleSheet(QStringLiteral("QListWidget { background: white; color: %1; }"
-                                                "QListWidget::item:selected { background: white; color: black; }")
-                                     .arg(skin::textDark().name()));
+    stampuse_list->setStyleSheet(
+        QStringLiteral("QListWidget { background: white; color: %1; }"
+                       "QListWidget::item:selected { background: white; color: black; }")
+            .arg(skin::textDark().name()));
     const QSize size(133, 46);
-    btn_cancel = makeImageButton(this, skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel, 19),
-        skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel, 19), 29, 238);
-    btn_confirm = makeImageButton(this, skin::button(size, QStringLiteral("확인"), skin::ButtonKind::Confirm, 19),
-        skin::button(size, QStringLiteral("확인"), skin::ButtonKind::Confirm, 19), 178, 238);
+    btn_cancel
+        = makeImageButton(this, skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel, 19),
+            skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel, 19), 29, 238);
+    btn_confirm
+        = makeImageButton(this, skin::button(size, QStringLiteral("확인"), skin::ButtonKind::Confirm, 19),
+            skin::button(size, QStringLiteral("확인"), skin::ButtonKind::Confirm, 19), 178, 238);
     btn_cancel->setCursor(Qt::PointingHandCursor);
     btn_confirm->setCursor(Qt::PointingHandCursor);
     connect(btn_exit, &TNimboImgButtom::clicked, this, &TFm_BenefitUse::btn_exitClick);

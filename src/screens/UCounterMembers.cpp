@@ -17,8 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void TFm_CounterShop::hostMemberPanel(
-    const memberpanel::Layout& layout, const QPixmap& saveUse, const QPixmap& useBenefit, const QPixmap& editMemo)
+void TFm_CounterShop::hostMemberPanel(const memberpanel::Layout& layout, const QPixmap& saveUse,
+    const QPixmap& useBenefit, const QPixmap& editMemo)
 {
     memberPanel = new TMemberPanel(layout, saveUse, useBenefit, editMemo, Panel_Member);
     Panel_Member->resize(memberPanel->size());
@@ -139,7 +139,8 @@ void TFm_CounterShop::MemberLog(const QString& memberId)
         popup.PopupView_Log(jsonread::member(json, "list"));
         popup.exec();
     } catch (const std::exception& e) {
-        WriteLog(QLatin1Char('[') + m_className + QStringLiteral(".MemberLog] err : ") + QString::fromUtf8(e.what()));
+        WriteLog(QLatin1Char('[') + m_className + QStringLiteral(".MemberLog] err : ")
+            + QString::fromUtf8(e.what()));
         MsgBox(kNetworkErrorMessage);
     }
 }

@@ -184,8 +184,9 @@ public:
             p->setFont(font);
             const QPixmap pm = m_model->picture(row, column);
             if (!pm.isNull()) {
-                p->drawPixmap(QRect(QPoint(r.center().x() - pm.width() / 2 + 1, r.center().y() - pm.height() / 2 + 1),
-                                  pm.size()),
+                p->drawPixmap(
+                    QRect(QPoint(r.center().x() - pm.width() / 2 + 1, r.center().y() - pm.height() / 2 + 1),
+                        pm.size()),
                     pm);
             } else if (column >= 1 && column <= m_layout.lastDrawnColumn) {
                 // Drawn by the screen: on one line.
@@ -233,8 +234,8 @@ private:
         const int height = int(lines.size()) * fm.lineSpacing();
         int y = area.top() + qMax(0, (area.height() - height) / 2);
         for (const QString& l : std::as_const(lines)) {
-            p->drawText(QRect(area.left(), y, area.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                l.trimmed());
+            p->drawText(QRect(area.left(), y, area.width(), fm.lineSpacing()),
+                Qt::AlignLeft | Qt::AlignVCenter, l.trimmed());
             y += fm.lineSpacing();
         }
     }
@@ -245,8 +246,8 @@ private:
 
 } // namespace
 
-TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& saveUse, const QPixmap& useBenefit,
-    const QPixmap& editMemo, QWidget* parent)
+TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& saveUse,
+    const QPixmap& useBenefit, const QPixmap& editMemo, QWidget* parent)
     : QFrame(parent)
     , m_layout(layout)
 {
@@ -267,9 +268,10 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
     edit_findmember->setFrame(false);
     edit_findmember->setAlignment(Qt::AlignCenter);
     edit_findmember->setFont(skin::entryFont(24, true));
-    edit_findmember->setStyleSheet(
-        QStringLiteral("QLineEdit { border: none; background: white; color: %1; }").arg(skin::textDark().name()));
-    btn_search = makeImageButton(this, skin::button(QSize(68, 50), QStringLiteral("검색"), skin::ButtonKind::Dark, 18),
+    edit_findmember->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; color: %1; }")
+                                       .arg(skin::textDark().name()));
+    btn_search = makeImageButton(this,
+        skin::button(QSize(68, 50), QStringLiteral("검색"), skin::ButtonKind::Dark, 18),
         skin::button(QSize(68, 50), QStringLiteral("검색"), skin::ButtonKind::Confirm, 18), 234, 39);
     btn_search->setCursor(Qt::PointingHandCursor);
     Image8 = new QLabel(this);
@@ -310,10 +312,11 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
     grid_member->setWordWrap(m_layout.multiLine);
     grid_member->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid_member->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid_member->setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; background: white; }"
-                                              "QHeaderView::section { background: white; color: %2; border: none; "
-                                              "border-right: 1px solid %1; border-bottom: 1px solid %1; }")
-                                   .arg(kGridLine.name(), skin::textDark().name()));
+    grid_member->setStyleSheet(
+        QStringLiteral("QTableView { border: 1px solid %1; background: white; }"
+                       "QHeaderView::section { background: white; color: %2; border: none; "
+                       "border-right: 1px solid %1; border-bottom: 1px solid %1; }")
+            .arg(kGridLine.name(), skin::textDark().name()));
 
     connect(grid_member, &QTableView::clicked, this,
         [this](const QModelIndex& index) { Q_EMIT cellClicked(index.row(), index.column()); });
