@@ -100,7 +100,8 @@ TEST(MemberPanelData, EntriesThatCannotBeLaidOutThrow)
         json::array({ node({ { "member", nullptr } }) }),
     };
     for (const json& edges : bad)
-        EXPECT_THROW(memberpanel::ReadMembers(edges, memberpanel::StampLayout()), jsonread::Error) << edges.dump();
+        EXPECT_THROW(memberpanel::ReadMembers(edges, memberpanel::StampLayout()), jsonread::Error)
+            << edges.dump();
 }
 
 TEST(MemberPanelData, ColumnsDifferAsData)
@@ -146,11 +147,12 @@ TEST(StampBenefitData, ListAnswers)
         const char* msg;
     } cases[] = {
         { "", stampbenefit::ListReply::NoReply, "" },
-        { R"({"result":false,"msg":"회원 정보가 없습니다."})", stampbenefit::ListReply::Refused, "회원 정보가 없습니다." },
+        { R"({"result":false,"msg":"회원 정보가 없습니다."})", stampbenefit::ListReply::Refused,
+            "회원 정보가 없습니다." },
         { R"({"result":true,"list":[]})", stampbenefit::ListReply::Empty, "" },
         { R"({"result":true})", stampbenefit::ListReply::Unreadable, "" },
-        { R"({"result":true,"list":[{"cards_id":"1","name":"a","count":"1"}]})", stampbenefit::ListReply::Unreadable,
-            "" },
+        { R"({"result":true,"list":[{"cards_id":"1","name":"a","count":"1"}]})",
+            stampbenefit::ListReply::Unreadable, "" },
         { "{\"result\":", stampbenefit::ListReply::Unreadable, "" },
     };
     for (const Case& c : cases) {
@@ -166,7 +168,8 @@ TEST(StampBenefitData, WindowListPlaceNamesAndMessages)
 {
     struct Case {
         int benefits, top, height;
-    } cases[] = { { 0, 105, 0 }, { 1, 148, 28 }, { 2, 133, 56 }, { 3, 105, 84 }, { 4, 105, 112 }, { 5, 105, 114 } };
+    } cases[]
+        = { { 0, 105, 0 }, { 1, 148, 28 }, { 2, 133, 56 }, { 3, 105, 84 }, { 4, 105, 112 }, { 5, 105, 114 } };
     for (const Case& c : cases) {
         const auto place = stampbenefit::WindowListPlace(c.benefits);
         EXPECT_EQ(place.top, c.top) << c.benefits;
