@@ -1,6 +1,7 @@
 #include "MemberPanel.h"
 
 #include "TextHelpers.h"
+#include "diagnostics/Vendrix_Lib.h"
 #include "service/JsonRead.h"
 
 namespace memberpanel {

@@ -4,6 +4,7 @@
 
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
+#include "diagnostics/Vendrix_Lib.h"
 #include "screens/CounterShop.h"
 #include "screens/MemberPanel.h"
 #include "screens/TextHelpers.h"
