@@ -20,9 +20,11 @@ nlohmann::json makeEdges(int n)
         std::string memo = i % 3 == 0 ? std::string() : (i % 3 == 1 ? "포장 선호" : std::string(75, 'm'));
         nlohmann::json node = { { "memberAuth", i % 2 ? "1" : "0" },
             { "member", { { "dbid", std::to_string(70000 + i) }, { "no", std::to_string(i) } } },
-            { "phone", "010" + std::to_string(10000000 + i).substr(0, 4) + "4321" }, { "isBenefit", i % 7 == 0 },
+            { "phone", "010" + std::to_string(10000000 + i).substr(0, 4) + "4321" },
+            { "isBenefit", i % 7 == 0 },
             { "lastCard",
-                i % 5 ? nlohmann::json { { "count", i % 13 }, { "card", { { "count", 10 } } } } : nlohmann::json() },
+                i % 5 ? nlohmann::json { { "count", i % 13 }, { "card", { { "count", 10 } } } }
+                      : nlohmann::json() },
             { "totalSave", std::to_string(i % 40) }, { "memo", memo },
             { "level", i % 4 ? nlohmann::json("VIP") : nlohmann::json() } };
         edges.push_back({ { "node", node } });
@@ -34,7 +36,8 @@ TMemberPanel* stampPanel()
 {
     static TMemberPanel* panel = [] {
         auto* p = new TMemberPanel(memberpanel::StampLayout(), skin::gridBitmap(QStringLiteral("save_btn")),
-            skin::gridBitmap(QStringLiteral("use_btn")), skin::gridBitmap(QStringLiteral("stamp_edit_btn")), nullptr);
+            skin::gridBitmap(QStringLiteral("use_btn")), skin::gridBitmap(QStringLiteral("stamp_edit_btn")),
+            nullptr);
         p->show();
         return p;
     }();
