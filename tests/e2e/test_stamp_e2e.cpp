@@ -179,8 +179,10 @@ TEST_F(StampEndToEnd, MemberTabSaveAndTabletBenefitWindow)
     EXPECT_EQ(window->lb_phone->text(), QStringLiteral("010-1234-5678"));
     EXPECT_EQ(window->stampuse_list->count(), 1);
     click(window->btn_confirm);
-    EXPECT_EQ(presenter().messages(),
-        QStringList { QStringLiteral("혜택 1개 사용 처리하였습니다.\r\n- 조각 케이크") });
+    // Then the tablet sender's own message: this shop has no tablet channel open.
+    ASSERT_EQ(presenter().messages().size(), 2);
+    EXPECT_EQ(
+        presenter().messages().first(), QStringLiteral("혜택 1개 사용 처리하였습니다.\r\n- 조각 케이크"));
     EXPECT_EQ(lastBodyTo(service().journal(), "/shop_card/use_benefit"),
         QStringLiteral(R"({"phone":" 01012345678","card_no":"502","member_card_id":"9002","count":"6"})"));
     EXPECT_FALSE(window->isVisible());
