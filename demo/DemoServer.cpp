@@ -22,6 +22,7 @@ namespace {
     const char* const kFeedPath = "/download/update/appcast_PunchlyPos2.xml";
     // Long enough for timing the save-log grid, small enough to stay quick.
     constexpr qint64 kMaxSaveLog = 100000;
+    constexpr qint64 kMaxSeededMembers = 10000;
 
     ojson fail(const QString& msg)
     {
@@ -377,6 +378,22 @@ HttpReply DemoServer::control(const HttpRequest& request)
                          .arg(kMaxSaveLog)));
         if (!m_state.fillSaveLog(shopId, body["count"].get<int>()))
             return jsonReply(404, fail(QStringLiteral("unknown shop")));
+        ok["count"] = body["count"];
+        return jsonReply(200, ok);
+    }
+    if (path == QStringLiteral("/control/members")) {
+        const QString shopId = textOf(body, "shop_id");
+        const QString suffix = body.contains("suffix") ? textOf(body, "suffix") : QStringLiteral("4321");
+        const bool countOk = body.contains("count") && body["count"].is_number_integer()
+            && body["count"].get<qint64>() >= 0 && body["count"].get<qint64>() <= kMaxSeededMembers;
+        if (shopId.isEmpty() || !countOk || suffix.size() != 4 || digitsOnly(suffix) != suffix)
+            return jsonReply(400,
+                fail(QStringLiteral(
+                    "need \"shop_id\", an integer \"count\" from 0 to %1 and a 4-digit \"suffix\"")
+                         .arg(kMaxSeededMembers)));
+        if (!m_state.seedMembers(shopId, body["count"].get<int>(), suffix))
+            return jsonReply(404, fail(QStringLiteral("unknown shop")));
+        persist();
         ok["count"] = body["count"];
         return jsonReply(200, ok);
     }

@@ -366,6 +366,42 @@ void DemoState::record(json& shop, json& member, const QString& login, const QSt
         { "memo", s(memo) }, { "point", s(QString::number(signedAmount)) }, { "is_term", false } });
 }
 
+bool DemoState::seedMembers(const QString& shopId, int count, const QString& suffix)
+{
+    const json* shopDoc = shop(shopId);
+    if (!shopDoc)
+        return false;
+    const json levels = shopDoc->value("levels", json());
+    const json cards = shopDoc->value("cards", json::array());
+    const bool pointShop = isPointShop(shopId);
+    int no = 0;
+    for (const auto& member : m_doc["members"]) {
+        if (q(member["shop"]) == shopId)
+            no = std::max(no, q(member.value("no", json())).toInt());
+    }
+    static const QString memos[] = { QString(), QStringLiteral("포장 선호"),
+        QStringLiteral(
+            "매주 금요일 저녁에 방문하는 단골 손님입니다. 주문 전에 오늘의 추천 메뉴를 먼저 안내해 주시고, "
+            "포인트 사용 여부를 꼭 여쭤봐 주세요.") };
+    for (int i = 0; i < count; ++i) {
+        const QString phone = QStringLiteral("010%1").arg(i % 10000, 4, 10, QLatin1Char('0')) + suffix;
+        json member = { { "shop", s(shopId) }, { "dbid", s(nextId()) }, { "no", s(QString::number(++no)) },
+            { "phone", s(phone) }, { "memberAuth", i % 2 ? "1" : "0" }, { "age", "" }, { "sex", "" },
+            { "level", nullptr }, { "memo", s(memos[i % 3]) }, { "totalSave", i % 40 }, { "points", 0 },
+            { "cards", json::array() }, { "history", json::array() } };
+        if (levels.is_array() && !levels.empty() && i % 4 != 0)
+            member["level"] = levels[size_t(i) % levels.size()]["pk"];
+        if (pointShop) {
+            member["points"] = (i * 37) % 5000;
+        } else if (cards.is_array() && !cards.empty() && i % 5 != 0) {
+            member["cards"].push_back({ { "memcards_id", s(nextId()) }, { "cards_id", cards[0]["cards_id"] },
+                { "count", i % 13 } });
+        }
+        m_doc["members"].push_back(std::move(member));
+    }
+    return true;
+}
+
 bool DemoState::fillSaveLog(const QString& shopId, int count)
 {
     json* shopDoc = shop(shopId);
@@ -521,19 +557,11 @@ ojson DemoState::stampUse(const QString& shopId, const QString& login, const jso
     return success(QStringLiteral("차감되었습니다."));
 }
 
-ojson DemoState::benefitList(const QString& shopId, const json& body) const
+ojson DemoState::benefitsOf(const json& shopDoc, const json& member) const
 {
-    const json* shopDoc = shop(shopId);
-    if (!shopDoc)
-        return refusal(kNoShop);
-    if (textOf(body, "shop") != shopId)
-        return refusal(QStringLiteral("매장 정보가 일치하지 않습니다."));
-    const json* m = member(shopId, digitsOnly(textOf(body, "phone")));
-    if (!m)
-        return refusal(kNoMember);
     ojson list = ojson::array();
-    for (const auto& memberCard : m->value("cards", json::array())) {
-        for (const auto& card : shopDoc->value("cards", json::array())) {
+    for (const auto& memberCard : member.value("cards", json::array())) {
+        for (const auto& card : shopDoc.value("cards", json::array())) {
             if (q(card["cards_id"]) != q(memberCard["cards_id"]))
                 continue;
             const qint64 stamps = memberCard.value("count", qint64(0));
@@ -550,6 +578,20 @@ ojson DemoState::benefitList(const QString& shopId, const json& body) const
             }
         }
     }
+    return list;
+}
+
+ojson DemoState::benefitList(const QString& shopId, const json& body) const
+{
+    const json* shopDoc = shop(shopId);
+    if (!shopDoc)
+        return refusal(kNoShop);
+    if (textOf(body, "shop") != shopId)
+        return refusal(QStringLiteral("매장 정보가 일치하지 않습니다."));
+    const json* m = member(shopId, digitsOnly(textOf(body, "phone")));
+    if (!m)
+        return refusal(kNoMember);
+    const ojson list = benefitsOf(*shopDoc, *m);
     ojson reply = success();
     reply["list"] = list;
     return reply;
@@ -726,8 +768,7 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
             if (card && !cards.empty())
                 lastCard = { { "count", card->value("count", qint64(0)) },
                     { "card", { { "count", cards[0].value("count", qint64(0)) } } } };
-            const ojson benefits = benefitList(shopId, { { "shop", s(shopId) }, { "phone", m["phone"] } });
-            isBenefit = benefits.value("list", ojson::array()).size() > 0;
+            isBenefit = !benefitsOf(*shopDoc, m).empty();
         }
         node["isBenefit"] = isBenefit;
         node["lastCard"] = lastCard;

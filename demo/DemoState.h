@@ -57,10 +57,16 @@ public:
     // first, one minute apart), for long logs on request. False for an
     // unknown shop.
     bool fillSaveLog(const QString& shopId, int count);
+    // Adds `count` made-up members to the shop whose phones all end in
+    // `suffix` (4 digits), for long member lists on request: levels, memos
+    // of three lengths, stamps or points vary. False for an unknown shop.
+    bool seedMembers(const QString& shopId, int count, const QString& suffix);
 
 private:
     json* shop(const QString& shopId);
     const json* shop(const QString& shopId) const;
+    // The usable benefits of a member, as the benefit list answers them.
+    ojson benefitsOf(const json& shopDoc, const json& member) const;
     json* findMember(const QString& shopId, const char* key, const QString& value);
     json* member(const QString& shopId, const QString& phoneDigits);
     const json* member(const QString& shopId, const QString& phoneDigits) const;

@@ -1,6 +1,7 @@
 #include "DefaultViewFactory.h"
 
 #include "core/UWait.h"
+#include "screens/UBenefitUse.h"
 #include "screens/UStampShop.h"
 #include "signin/ULogin.h"
 #include "tools/UNotice.h"
@@ -11,11 +12,11 @@ TLoginView* DefaultViewFactory::createLogin() { return new TFm_Login(); }
 
 TCounterView* DefaultViewFactory::createStampShop() { return new TFm_StampShop(); }
 
-// The point screen and the benefit-use screen are not part of this build
-// yet; the controller keeps the current view without them.
+// The point screen is not part of this build yet; the controller keeps the
+// current view without it.
 
 TCounterView* DefaultViewFactory::createPointShop() { return nullptr; }
 
-TBenefitView* DefaultViewFactory::createBenefitUse() { return nullptr; }
+TBenefitView* DefaultViewFactory::createBenefitUse() { return new TFm_BenefitUse(); }
 
 TNoticeView* DefaultViewFactory::createNotice() { return new TFm_Notice(); }

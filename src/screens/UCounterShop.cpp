@@ -346,6 +346,7 @@ void TFm_CounterShop::FormShow()
     radio_use->setDown(false);
     block_img->hide();
     FormClear();
+    Clear_membergrid();
     btn_saveuseClick();
     hideLists();
     if (edit_search)
@@ -584,19 +585,24 @@ void TFm_CounterShop::MemgerInfo(const TCustomerInfo& record)
     if (!record.phone.isEmpty()) {
         is_tablet = true;
         edit_phone->setText(FormatPhone(record.phone));
-        // Only the latest lookup is shown; an earlier one is asked to stop.
-        if (MemberInfo)
-            MemberInfo->EndThread();
-        MemberInfo = TMemberInfo::Create();
-        MemberInfo->SetShopId(LoginInfo().ShopId);
-        MemberInfo->SetMemberPhone(record.phone);
-        connect(MemberInfo.get(), &TMemberInfo::OnFinish, this, &TFm_CounterShop::MemberInfoFinish);
-        MemberInfo->StartThread();
+        startLookup(record.phone);
     }
     if (!record.count.isEmpty() && record.count != QStringLiteral("0"))
         setRecordCount(record.count);
     if (!record.saveType)
         radio_useClick();
+}
+
+void TFm_CounterShop::startLookup(const QString& phone)
+{
+    // Only the latest lookup is shown; an earlier one is asked to stop.
+    if (MemberInfo)
+        MemberInfo->EndThread();
+    MemberInfo = TMemberInfo::Create();
+    MemberInfo->SetShopId(LoginInfo().ShopId);
+    MemberInfo->SetMemberPhone(phone);
+    connect(MemberInfo.get(), &TMemberInfo::OnFinish, this, &TFm_CounterShop::MemberInfoFinish);
+    MemberInfo->StartThread();
 }
 
 void TFm_CounterShop::MemberInfoFinish(TMemberInfo* sender)

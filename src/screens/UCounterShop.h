@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,10 @@ class QListWidget;
 class QListWidgetItem;
 class TMemberInfo;
 class TNimboImgButtom;
+class TMemberPanel;
+namespace memberpanel {
+struct Layout;
+}
 
 class TFm_CounterShop : public TCounterView {
     Q_OBJECT
@@ -69,6 +74,8 @@ public:
     QWidget* Panel_Benefit = nullptr;
     // The member panel's search box, once the panel provides one.
     QLineEdit* edit_search = nullptr;
+    // The member panel inside Panel_Member, once the screen hosts one.
+    TMemberPanel* memberPanel = nullptr;
 
     // ---- State -------------------------------------------------------------
     std::shared_ptr<TMemberInfo> MemberInfo; // the lookup last started
@@ -106,6 +113,16 @@ public:
     void age_listClick();
     void level_listClick();
 
+    // The member panel (UCounterMembers.cpp).
+    void btn_searchClick();
+    void edit_findmemberKeyDown();
+    void Clear_membergrid();
+    void FindMember_GQL();
+    void FindMember_View_GQL(const nlohmann::json& edges);
+    void grid_memberClickCell(int row, int column);
+    void MemberLog(const QString& memberId);
+    void MemoEditShow(int row);
+
     // Save mode (true) or use mode.
     bool saveMode() const;
     // The edit box the keypad writes into.
@@ -126,6 +143,18 @@ protected:
     bool finishRequest(const char* operation, const QString& reply, bool save, bool dual);
     // Lists, panels and the blocker above the controls the derived screen added.
     void raiseOverlays();
+    // Builds the member panel into Panel_Member with the screen's columns
+    // and grid pictures (`useBenefit` only where the layout has the column).
+    void hostMemberPanel(const memberpanel::Layout& layout, const QPixmap& saveUse, const QPixmap& useBenefit,
+        const QPixmap& editMemo);
+    // A member lookup for `phone`, reported to MemberInfoFinish.
+    void startLookup(const QString& phone);
+    // A member row's save/use button: the amount area as a picked member
+    // starts it (the stamp count "1", or no amount and the shop's percentage).
+    virtual void pickedMemberAmounts() = 0;
+    // A member row's use-benefit cell (the stamp screen's benefit panel).
+    virtual void memberBenefitClick(const QString& phone) { Q_UNUSED(phone); }
+
     // Focus with the caret at the end; a refused focus is ignored.
     static void focusAtEnd(QLineEdit* edit);
     // Keeps `edit` to digits typed on the keyboard.
@@ -175,6 +204,7 @@ private:
     void toggleList(QListWidget* list);
     void sendTabletCancel();
     void MemberWebView();
+    void searchMembers();
     void dragWindow(Qt::MouseButton button);
     QListWidget* makeList(int x, int y, int width);
     TNimboImgButtom* makeFace(int x, int y, int w, int h, QLabel** label, const QString& caption);

@@ -2,9 +2,13 @@
 // The counter screen of a stamp-card shop: the shared counter screen with the
 // stamp count area ("−", the count box, "+") and the stamp save and use
 // requests.
+#include "screens/StampBenefit.h"
 #include "screens/UCounterShop.h"
 
 #include <QPixmap>
+
+class QLabel;
+class QListWidget;
 
 class TFm_StampShop : public TFm_CounterShop {
     Q_OBJECT
@@ -27,6 +31,23 @@ public:
     void btn_minusClick();
     void btn_plusClick();
 
+    // ---- Benefit panel (inside Panel_Benefit) ------------------------------
+    QWidget* Panel_StampUse = nullptr;
+    TNimboImgButtom* img_stampuse_title = nullptr; // title bar, drags the window
+    QLabel* lb_phone_stampuse = nullptr;
+    TNimboImgButtom* btn_stampuseclose = nullptr;
+    QListWidget* cb_stampuse = nullptr;
+    QLabel* lb_stampuse_note = nullptr;
+    TNimboImgButtom* btn_stampuse_cancel = nullptr; // "취소"
+    TNimboImgButtom* btn_stampuse = nullptr; // "확인"
+
+    // `phone`: the member's phone as the service wrote it.
+    void StampUse(const QString& phone);
+    void StampUse_View(const QVector<stampbenefit::Line>& lines);
+    void btn_stampuseClick();
+    void btn_stampusecloseClick();
+    void BtnEnable(bool show);
+
 protected:
     QLineEdit* amountTarget(QWidget* focused) const override;
     void clearAmountBox(QLineEdit* box) override;
@@ -39,7 +60,13 @@ protected:
     void applyMemberLevel(const TMemberInfo& info) override;
     void applyPickedLevel(const QString& entry) override;
     QString levelUnit() const override;
+    void pickedMemberAmounts() override;
+    void memberBenefitClick(const QString& phone) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillRequest();
+    void buildBenefitPanel();
+    // The panel's lines and their texts, in list order.
+    QStringList m_benefitTexts;
 };

@@ -8,12 +8,16 @@
 #include "core/DefaultViewFactory.h"
 #include "core/UFake.h"
 #include "core/UWait.h"
+#include "screens/UBenefitUse.h"
+#include "screens/UMemberPanel.h"
 #include "screens/UStampShop.h"
 #include "tools/USetting.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 
 using namespace logintest;
@@ -21,7 +25,22 @@ using testsupport::presenter;
 
 namespace {
 
-class StampEndToEnd : public DemoBackedTest { };
+class StampEndToEnd : public DemoBackedTest {
+protected:
+    // Signs shop 1001 in on the real login screen, up to the waiting icon.
+    void signIn(TFm_POSFake& controller)
+    {
+        auto* login = qobject_cast<TFm_Login*>(controller.Fm_Login.data());
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(showActive(*login));
+        pressKeys(*login, QStringLiteral("11112222"));
+        click(login->btn_sendsms);
+        pressKeys(*login, service().smsCode());
+        click(login->btn_login);
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return controller.Fm_Wait && controller.Fm_Wait->isVisible(); }));
+    }
+};
 
 void keys(TFm_StampShop& s, const QString& digits)
 {
@@ -45,14 +64,10 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
     options.first = true;
     options.commonDesktop = dir.root() + QStringLiteral("/desktop");
     TFm_POSFake controller(options, std::make_unique<DefaultViewFactory>());
+    signIn(controller);
+    if (HasFatalFailure())
+        return;
     auto* login = qobject_cast<TFm_Login*>(controller.Fm_Login.data());
-    ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(showActive(*login));
-    pressKeys(*login, QStringLiteral("11112222"));
-    click(login->btn_sendsms);
-    pressKeys(*login, service().smsCode());
-    click(login->btn_login);
-    ASSERT_TRUE(testsupport::waitFor([&] { return controller.Fm_Wait && controller.Fm_Wait->isVisible(); }));
     presenter().clear();
 
     // Icon click: the stamp screen, made by the program's own factory.
@@ -113,6 +128,67 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
     const QStringList log = dir.logMessages();
     EXPECT_LT(log.lastIndexOf(QStringLiteral("[TFm_StampShop.btn_settingClick]")),
         log.lastIndexOf(QStringLiteral("[TFm_Fake.SaveForm_Logout]")));
+}
+
+// The member tab end to end: search typed on the keypad, a member row's
+// save/use button, confirm; then the controller's benefit window for a
+// tablet request, made by the program's own factory.
+TEST_F(StampEndToEnd, MemberTabSaveAndTabletBenefitWindow)
+{
+    TFakeOptions options;
+    options.first = true;
+    options.commonDesktop = dir.root() + QStringLiteral("/desktop");
+    TFm_POSFake controller(options, std::make_unique<DefaultViewFactory>());
+    signIn(controller);
+    if (HasFatalFailure())
+        return;
+    auto* icon = qobject_cast<TFm_Wait*>(controller.Fm_Wait.data());
+    ASSERT_NE(icon, nullptr);
+    click(icon->img_bg);
+    QPointer<TFm_StampShop> screen = qobject_cast<TFm_StampShop*>(controller.Fm_StampShop.data());
+    ASSERT_FALSE(screen.isNull());
+    ASSERT_TRUE(showActive(*screen));
+    presenter().clear();
+
+    click(screen->btn_member);
+    keys(*screen, QStringLiteral("5678"));
+    click(screen->memberPanel->btn_search);
+    ASSERT_EQ(screen->memberPanel->lb_findcount->text(), QStringLiteral("총 : 2"));
+    QTableView* grid = screen->memberPanel->grid_member;
+    const QModelIndex saveUse = grid->model()->index(2, 4); // 010-9876-5678
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(saveUse).center());
+    EXPECT_EQ(screen->edit_phone->text(), QStringLiteral("010-9876-5678"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return screen->cInfo.age == QStringLiteral("age20"); }));
+    click(screen->btn_confirm_dual);
+    EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
+    EXPECT_EQ(lastBodyTo(service().journal(), "/api/save"),
+        QStringLiteral(R"({"type":"phone","phone":"01098765678","sex":"boy","age":"age20","level_id":"",)"
+                       R"("staff":"김민지","memo":"","price":"0","point":"1"})"));
+    EXPECT_TRUE(controller.Fm_Wait->isVisible());
+
+    // A tablet's benefit request as the controller hands it on.
+    presenter().clear();
+    controller.cInfo.phone = QStringLiteral("01012345678");
+    controller.cInfo.benefit_list = { { QStringLiteral("502"), QStringLiteral("9002"),
+        QStringLiteral("조각 케이크"), QStringLiteral("6") } };
+    controller.BenefitUse_Fomview();
+    auto* window = qobject_cast<TFm_BenefitUse*>(controller.Fm_BenefitUse.data());
+    ASSERT_NE(window, nullptr) << "the program's factory makes the benefit window";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(controller.Fm_Wait->isVisible()) << "the icon is not hidden";
+    EXPECT_EQ(window->lb_phone->text(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(window->stampuse_list->count(), 1);
+    click(window->btn_confirm);
+    // Then the tablet sender's own message: this shop has no tablet channel open.
+    ASSERT_EQ(presenter().messages().size(), 2);
+    EXPECT_EQ(
+        presenter().messages().first(), QStringLiteral("혜택 1개 사용 처리하였습니다.\r\n- 조각 케이크"));
+    EXPECT_EQ(lastBodyTo(service().journal(), "/shop_card/use_benefit"),
+        QStringLiteral(R"({"phone":" 01012345678","card_no":"502","member_card_id":"9002","count":"6"})"));
+    EXPECT_FALSE(window->isVisible());
+    // Kept for the next request.
+    controller.BenefitUse_Fomview();
+    EXPECT_EQ(controller.Fm_BenefitUse.data(), window);
 }
 
 } // namespace

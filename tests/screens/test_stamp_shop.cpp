@@ -4,12 +4,18 @@
 // settings dialog's outcomes, exit, and the log lines it writes.
 #include "signin/LoginTestHelpers.h"
 
+#include "screens/UBenefitUse.h"
+#include "screens/UMemberPanel.h"
 #include "screens/UPopup.h"
 #include "screens/UStampShop.h"
+#include "skin/Skin.h"
 #include "support/TabletLink.h"
 #include "tools/USetting.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTableWidget>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +36,24 @@ TCustomerInfo iconRecord()
     c.count = QStringLiteral("0");
     c.price = QStringLiteral("0");
     return c;
+}
+
+void clickCell(TMemberPanel* panel, int row, int column)
+{
+    QTableView* grid = panel->grid_member;
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+}
+
+// Runs `act` on the modal popup once it is up.
+void whenPopupUp(const std::function<void(TFm_Popup&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* popup = qobject_cast<TFm_Popup*>(QApplication::activeModalWidget());
+        ASSERT_NE(popup, nullptr);
+        act(*popup);
+    });
 }
 
 void pick(QListWidget* list, int row)
@@ -538,6 +562,393 @@ TEST_F(StampShopTest, LogLinesOfASave)
             QStringLiteral("[TFm_StampShop.btn_confirmClick]"),
             QStringLiteral("[TFm_StampShop.SaveStamp]") }));
     EXPECT_TRUE(dir.logMessages().contains(QStringLiteral("[POST_Save]")));
+}
+
+// ---- Member panel ---------------------------------------------------------------
+
+TEST_F(StampShopTest, MemberSearchRefusesShortTextsAndCountsWhatItFinds)
+{
+    auto s = open();
+    TMemberPanel* panel = s->memberPanel;
+    ASSERT_NE(panel, nullptr);
+    click(s->btn_member);
+    EXPECT_TRUE(s->Panel_Member->isVisible());
+    EXPECT_EQ(s->focusWidget(), s->edit_search);
+    EXPECT_EQ(s->Panel_Member->geometry(), QRect(89, 68, 366, 413));
+    EXPECT_EQ(panel->grid_member->geometry(), QRect(14, 148, 342, 237));
+    EXPECT_EQ(
+        panel->grid_member->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("적립/\n차감"));
+
+    // Three characters are refused and nothing is sent.
+    keys(*s, QStringLiteral("123"));
+    EXPECT_EQ(s->edit_search->text(), QStringLiteral("123")) << "the keypad types into the search box";
+    click(panel->btn_search);
+    EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("검색 할 번호를 정확히 입력하세요.") });
+    EXPECT_TRUE(bodiesTo(QStringLiteral("/v2/gql")).isEmpty());
+
+    // No member: "총 : 0" and the message over an empty grid.
+    presenter().clear();
+    s->edit_search->setText(QStringLiteral("0000"));
+    QTest::keyClick(s->edit_search, Qt::Key_Return);
+    EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : 0"));
+    EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("검색 결과가 없습니다.") });
+    EXPECT_EQ(panel->rowCount(), 1);
+    EXPECT_TRUE(panel->cell(0, 0).isEmpty());
+
+    // A whole number searches too (only the length counts).
+    presenter().clear();
+    s->edit_search->setText(QStringLiteral("01012345678"));
+    click(panel->btn_search);
+    EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : 1"));
+    EXPECT_TRUE(presenter().messages().isEmpty());
+    EXPECT_TRUE(bodiesTo(QStringLiteral("/v2/gql")).last().contains(QStringLiteral("01012345678")));
+
+    // Three members: six rows, member and memo rows in pairs.
+    service().control(QStringLiteral("POST"), QStringLiteral("/control/members"),
+        { { "shop_id", "1001" }, { "count", 3 }, { "suffix", "4321" } });
+    click(s->btn_key_clear);
+    keys(*s, QStringLiteral("4321"));
+    click(panel->btn_search);
+    EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : 3"));
+    EXPECT_EQ(panel->rowCount(), 6);
+    const memberpanel::Layout& l = panel->layout();
+    for (int row = 0; row < 6; row += 2) {
+        EXPECT_TRUE(panel->cell(row, 0).endsWith(QStringLiteral("-4321"))) << row;
+        EXPECT_EQ(panel->cell(row + 1, l.phoneColumn), QStringLiteral("memo"));
+        EXPECT_EQ(panel->cell(row + 1, l.idColumn), panel->cell(row, l.idColumn));
+        EXPECT_EQ(panel->grid_member->columnSpan(row + 1, 0), 5);
+    }
+    EXPECT_TRUE(panel->grid_member->isColumnHidden(6));
+    EXPECT_TRUE(panel->grid_member->isColumnHidden(7));
+}
+
+TEST_F(StampShopTest, MemberRowsShowLevelsCardsAndTallMemoRows)
+{
+    auto s = open();
+    TMemberPanel* panel = s->memberPanel;
+    click(s->btn_member);
+    s->edit_search->setText(QStringLiteral("5678"));
+    click(panel->btn_search);
+    ASSERT_EQ(panel->rowCount(), 4);
+    // 010-1234-5678: VIP, authenticated, benefits; 010-9876-5678: no level, 73-character memo.
+    EXPECT_EQ(panel->cell(0, 0), QStringLiteral("O / \r010-1234-5678"));
+    EXPECT_EQ(panel->cell(0, 1), QStringLiteral("VIP"));
+    EXPECT_EQ(panel->cell(0, 5), QStringLiteral("-"));
+    EXPECT_EQ(panel->cell(2, 0), QStringLiteral("X / \r010-9876-5678"));
+    EXPECT_EQ(panel->cell(2, 1), QStringLiteral("-"));
+    EXPECT_EQ(panel->cell(2, 2), QStringLiteral("3/10"));
+    EXPECT_TRUE(panel->cell(2, 5).isEmpty()) << "no usable benefit";
+    EXPECT_EQ(panel->rowHeight(0), 32);
+    EXPECT_EQ(panel->rowHeight(1), 32);
+    EXPECT_EQ(panel->rowHeight(3), 48);
+
+    s->edit_search->setText(QStringLiteral("1234"));
+    click(panel->btn_search);
+    EXPECT_EQ(panel->cell(0, 2), QStringLiteral("/")) << "no card yet";
+
+    // The grid is emptied at the next showing, with the search box.
+    s->hide();
+    s->show();
+    EXPECT_EQ(panel->rowCount(), 1);
+    EXPECT_TRUE(s->edit_search->text().isEmpty());
+    EXPECT_FALSE(s->Panel_Member->isVisible());
+}
+
+TEST_F(StampShopTest, PickingAMemberStartsASaveForIt)
+{
+    auto s = open();
+    TMemberPanel* panel = s->memberPanel;
+    click(s->btn_member);
+    keys(*s, QStringLiteral("5678"));
+    click(panel->btn_search);
+    s->edit_stamp->setText(QStringLiteral("7"));
+    clickCell(panel, 0, 4);
+    EXPECT_FALSE(s->Panel_Member->isVisible());
+    EXPECT_TRUE(s->btn_saveuse->down());
+    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
+    EXPECT_EQ(s->focusWidget(), s->edit_phone);
+    EXPECT_FALSE(s->is_tablet);
+    ASSERT_TRUE(testsupport::waitFor([&] { return s->edit_stamp->text() == QStringLiteral("2"); }))
+        << "the VIP level's stamps after the lookup";
+    EXPECT_EQ(s->level_label->text(), QStringLiteral("VIP : 2개"));
+}
+
+TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
+{
+    auto s = open();
+    TMemberPanel* panel = s->memberPanel;
+    click(s->btn_member);
+    s->edit_search->setText(QStringLiteral("5678"));
+    click(panel->btn_search);
+
+    // The total-saves cell opens the history.
+    int rows = 0;
+    whenPopupUp([&](TFm_Popup& p) {
+        rows = p.grid_memlog->rowCount();
+        EXPECT_TRUE(p.Panel_Log->isVisible());
+        p.btn_closeClick();
+    });
+    clickCell(panel, 0, 3);
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(bodiesTo(QStringLiteral("/shop_card/log")),
+        QStringList { QStringLiteral(R"({"member_id":"70001"})") });
+
+    // A 60-character memo saved: the message, the body, a 48 px row.
+    const QString memo = QString(60, QChar(u'메'));
+    QString opened;
+    whenPopupUp([&](TFm_Popup& p) {
+        opened = p.edit_memo_member->toPlainText();
+        p.edit_memo_member->setPlainText(QStringLiteral("  ") + memo + QStringLiteral("  "));
+        click(p.btn_save_member);
+    });
+    clickCell(panel, 1, 5);
+    EXPECT_EQ(opened, QStringLiteral("라떼는 오트밀크로"));
+    EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("저장되었습니다.") });
+    EXPECT_EQ(bodiesTo(QStringLiteral("/shop/add_memo")),
+        QStringList { QStringLiteral(R"({"member_id":"70001","memo":"%1"})").arg(memo) });
+    EXPECT_EQ(panel->cell(1, 0), memo);
+    EXPECT_EQ(panel->rowHeight(1), 48);
+
+    // Refused and failed saves keep the row.
+    struct Case {
+        const char* fault;
+        const char* message;
+    } cases[] = { { "status", "메모는 100자 이내로 입력하세요." },
+        { "empty", "오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요." } };
+    for (const Case& c : cases) {
+        presenter().clear();
+        service().fault(QStringLiteral("/shop/add_memo"), QString::fromUtf8(c.fault), 1, 200,
+            QStringLiteral(R"({"result":false,"msg":"%1"})").arg(QString::fromUtf8(c.message)));
+        whenPopupUp([](TFm_Popup& p) {
+            p.edit_memo_member->setPlainText(QStringLiteral("짧게"));
+            click(p.btn_save_member);
+        });
+        clickCell(panel, 1, 5);
+        EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
+        EXPECT_EQ(panel->cell(1, 0), memo);
+    }
+    // A click on the merged memo cell does nothing.
+    presenter().clear();
+    clickCell(panel, 1, 0);
+    EXPECT_TRUE(presenter().messages().isEmpty());
+}
+
+TEST_F(StampShopTest, SearchAnswersThatCannotBeShown)
+{
+    auto s = open();
+    TMemberPanel* panel = s->memberPanel;
+    click(s->btn_member);
+    s->edit_search->setText(QStringLiteral("5678"));
+    struct Case {
+        const char* kind;
+        const char* body;
+        const char* message;
+    } cases[] = {
+        { "empty", "", "오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요." },
+        { "status", R"({"data":{"shopMemberList":{"edges":[{"node":{"phone":"01012345678"}}]}}})",
+            "오류가 발생했습니다. 잠시 후 다시 시도하세요." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        presenter().clear();
+        // An empty answer is asked once more.
+        service().fault(
+            QStringLiteral("/v2/gql"), QString::fromUtf8(c.kind), 2, 200, QString::fromUtf8(c.body));
+        click(panel->btn_search);
+        EXPECT_EQ(presenter().messages().value(0), QString::fromUtf8(c.message));
+        EXPECT_EQ(panel->rowCount(), 1);
+        EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : "));
+    }
+}
+
+TEST(MemberPanelPoint, PointColumnsStandalone)
+{
+    const memberpanel::Layout& l = memberpanel::PointLayout();
+    TMemberPanel panel(l, skin::gridBitmap(QStringLiteral("save_btn")), QPixmap(),
+        skin::gridBitmap(QStringLiteral("point_edit_btn")), nullptr);
+    const nlohmann::json edges = nlohmann::json::parse(R"([
+        {"node":{"memberAuth":"1","member":{"dbid":"70101"},"phone":"01012345678","isBenefit":false,
+          "lastCard":{"count":1500,"card":{"count":0}},"totalSave":"1850","memo":"생일 12월 24일","level":"골드"}},
+        {"node":{"memberAuth":"0","member":{"dbid":"70102"},"phone":"01022223333","isBenefit":false,
+          "lastCard":null,"totalSave":"300","memo":"식빵은 항상 얇게 썰어서 포장해 주세요. 견과류 알레르기가 있으니 호두가 들어간 빵은 권하지 마세요. 감사합니다.","level":null}}])");
+    panel.fillMembers(memberpanel::ReadMembers(edges, l));
+    EXPECT_EQ(panel.grid_member->width(), 340);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(panel.grid_member->columnWidth(c), l.widths.at(c));
+    EXPECT_TRUE(panel.grid_member->isColumnHidden(4));
+    EXPECT_TRUE(panel.grid_member->isColumnHidden(5));
+    EXPECT_EQ(panel.rowCount(), 4);
+    EXPECT_EQ(panel.cell(0, 2), QStringLiteral("1500"));
+    EXPECT_EQ(panel.cell(2, 2), QStringLiteral("/"));
+    EXPECT_EQ(panel.cell(1, 4), QStringLiteral("memo"));
+    EXPECT_EQ(panel.grid_member->columnSpan(1, 0), 3);
+    EXPECT_EQ(panel.rowHeight(1), 32);
+    EXPECT_EQ(panel.rowHeight(3), 48) << "a 63-character memo passes the point screen's 56";
+    EXPECT_EQ(
+        panel.grid_member->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("현재 포인트"));
+    QSignalSpy clicks(&panel, &TMemberPanel::cellClicked);
+    panel.show();
+    clickCell(&panel, 2, 2);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), 2);
+}
+
+// ---- Benefit panel and benefit window ---------------------------------------------
+
+TEST_F(StampShopTest, BenefitPanelOneBenefitPerCardThenRedeems)
+{
+    auto s = open();
+    TMemberPanel* panel = s->memberPanel;
+    click(s->btn_member);
+    s->edit_search->setText(QStringLiteral("5678"));
+    click(panel->btn_search);
+    clickCell(panel, 0, 5);
+    ASSERT_TRUE(s->Panel_Benefit->isVisible());
+    EXPECT_TRUE(s->block_img->isVisible());
+    EXPECT_FALSE(s->Panel_Member->isEnabled());
+    EXPECT_EQ(s->lb_phone_stampuse->text(), QStringLiteral("(010-1234-5678)"));
+    ASSERT_EQ(s->cb_stampuse->count(), 3);
+    EXPECT_EQ(s->cb_stampuse->item(0)->text(), QStringLiteral("(카드1) 아메리카노 1잔"));
+    EXPECT_EQ(s->cb_stampuse->item(1)->text(), QStringLiteral("(카드1) 쿠키 1개"));
+    EXPECT_EQ(s->cb_stampuse->item(2)->text(), QStringLiteral("(카드2) 조각 케이크"));
+    EXPECT_EQ(s->cb_stampuse->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(s->stamp_benefit_list,
+        (QStringList {
+            QStringLiteral("501|9001|10"), QStringLiteral("501|9001|5"), QStringLiteral("502|9002|6") }));
+    // The blocker swallows clicks outside the panel.
+    EXPECT_EQ(s->childAt(600, 300), s->block_img);
+
+    // Both card-1 lines: refused before anything is sent.
+    s->cb_stampuse->item(1)->setCheckState(Qt::Checked);
+    presenter().clear();
+    click(s->btn_stampuse);
+    EXPECT_EQ(
+        presenter().messages(), QStringList { QStringLiteral("카드당 하나의 혜택만 사용 가능합니다.") });
+    EXPECT_TRUE(bodiesTo(QStringLiteral("/shop_card/use_benefit")).isEmpty());
+
+    // One line of each card: two requests, one message, the grid searched again.
+    s->cb_stampuse->item(1)->setCheckState(Qt::Unchecked);
+    s->cb_stampuse->item(2)->setCheckState(Qt::Checked);
+    presenter().clear();
+    click(s->btn_stampuse);
+    EXPECT_EQ(presenter().messages(),
+        QStringList { QStringLiteral(
+            "혜택 2개 사용 처리하였습니다.\r\n- (카드1) 아메리카노 1잔\r\n- (카드2) 조각 케이크") });
+    EXPECT_EQ(bodiesTo(QStringLiteral("/shop_card/use_benefit")),
+        (QStringList {
+            QStringLiteral(
+                R"({"phone":" 01012345678","card_no":"501","member_card_id":"9001","count":"10"})"),
+            QStringLiteral(
+                R"({"phone":" 01012345678","card_no":"502","member_card_id":"9002","count":"6"})") }));
+    EXPECT_FALSE(s->Panel_Benefit->isVisible());
+    EXPECT_FALSE(s->block_img->isVisible());
+    EXPECT_TRUE(s->Panel_Member->isEnabled());
+    EXPECT_TRUE(s->stamp_benefit_list.isEmpty());
+    EXPECT_EQ(panel->cell(0, 2), QStringLiteral("2/10")) << "balances read again";
+    EXPECT_TRUE(panel->cell(0, 5).isEmpty()) << "no usable benefit left";
+
+    // No benefit left, or no answer: a message and no panel.
+    struct Case {
+        const char* fault;
+        const char* message;
+    } cases[] = { { nullptr, "사용 가능한 혜택이 없습니다." },
+        { "empty", "오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요." },
+        { "status", "회원 정보가 없습니다." } };
+    for (const Case& c : cases) {
+        presenter().clear();
+        if (c.fault)
+            service().fault(QStringLiteral("/open/member/card/benefit"), QString::fromUtf8(c.fault), 1, 200,
+                QStringLiteral(R"({"result":false,"msg":"회원 정보가 없습니다."})"));
+        s->StampUse(QStringLiteral("01012345678"));
+        EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
+        EXPECT_FALSE(s->Panel_Benefit->isVisible());
+    }
+}
+
+TEST_F(StampShopTest, BenefitPanelStopsAtAMissingAnswerAndCloses)
+{
+    auto s = open();
+    click(s->btn_member);
+    s->edit_search->setText(QStringLiteral("5678"));
+    s->StampUse(QStringLiteral("01012345678"));
+    ASSERT_TRUE(s->Panel_Benefit->isVisible());
+    s->cb_stampuse->item(2)->setCheckState(Qt::Checked);
+    service().fault(QStringLiteral("/shop_card/use_benefit"), QStringLiteral("empty"));
+    presenter().clear();
+    click(s->btn_stampuse);
+    EXPECT_EQ(presenter().messages(),
+        QStringList { QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.") });
+    EXPECT_EQ(bodiesTo(QStringLiteral("/shop_card/use_benefit")).size(), 1) << "stops at the first";
+    EXPECT_TRUE(s->Panel_Benefit->isVisible()) << "the panel stays";
+
+    // The cross closes it and gives the search box the focus.
+    click(s->btn_stampuseclose);
+    EXPECT_FALSE(s->Panel_Benefit->isVisible());
+    EXPECT_FALSE(s->block_img->isVisible());
+    EXPECT_TRUE(s->lb_phone_stampuse->text().isEmpty());
+    EXPECT_EQ(s->focusWidget(), s->edit_search);
+}
+
+class BenefitWindowTest : public StampShopTest {
+protected:
+    static TBenefitList benefit(const char* card, const char* memcard, const char* name, const char* count)
+    {
+        return { QString::fromUtf8(card), QString::fromUtf8(memcard), QString::fromUtf8(name),
+            QString::fromUtf8(count) };
+    }
+    std::unique_ptr<TFm_BenefitUse> show(const QVector<TBenefitList>& list)
+    {
+        auto w = std::make_unique<TFm_BenefitUse>();
+        TCustomerInfo c = iconRecord();
+        c.phone = QStringLiteral("01012345678");
+        c.benefit_list = list;
+        w->setCustomerInfo(c);
+        w->show();
+        return w;
+    }
+};
+
+TEST_F(BenefitWindowTest, ARefusedBenefitIsCancelledTheOthersConfirmedOnce)
+{
+    // Cookie (5 of 12), then the Americano needs 10 of the 7 left, then the cake.
+    auto w = show({ benefit("501", "9001", "쿠키 1개", "5"), benefit("501", "9001", "아메리카노 1잔", "10"),
+        benefit("502", "9002", "조각 케이크", "6") });
+    EXPECT_EQ(w->lb_phone->text(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(w->stampuse_list->geometry(), QRect(15, 105, 310, 84));
+    click(w->btn_confirm);
+    EXPECT_EQ(tablet(2),
+        (QStringList { cancel("01012345678", false),
+            QStringLiteral(
+                R"({"type":"shop_send","phone":"01012345678","point":"11","name":"쿠키 1개 외 1개","is_use":true})") }));
+    const QStringList messages = presenter().messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("\r\n- 아메리카노 1잔")));
+    EXPECT_EQ(messages[1], QStringLiteral("혜택 2개 사용 처리하였습니다.\r\n- 쿠키 1개\r\n- 조각 케이크"));
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(BenefitWindowTest, PlacesItsListCutsNamesAndCancels)
+{
+    auto w = show({ benefit("502", "9002", "시즌 한정 딸기 생크림 케이크 두 조각 세트", "6") });
+    EXPECT_EQ(w->stampuse_list->geometry(), QRect(15, 148, 310, 28));
+    EXPECT_EQ(w->stampuse_list->item(0)->text().size(), 22);
+    click(w->btn_exit);
+    EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("혜택 사용이 취소되었습니다.") });
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(tablet(1), QStringList { cancel("01012345678", false) });
+    EXPECT_TRUE(bodiesTo(QStringLiteral("/shop_card/use_benefit")).isEmpty());
+
+    // No answer: the message, the window stays and the tablet hears nothing more.
+    w->show();
+    presenter().clear();
+    service().fault(QStringLiteral("/shop_card/use_benefit"), QStringLiteral("empty"));
+    click(w->btn_confirm);
+    EXPECT_EQ(presenter().messages(),
+        QStringList { QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.") });
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(tablet().size(), 1);
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The benefit window the controller shows when the customer tablet asks to
+// use stamp-card benefits: the member's number and the chosen benefits; the
+// staff confirms them all (one request each, reported to the tablet) or
+// cancels. Created once, refilled at every showing.
+#include "core/Views.h"
+#include "core/define.h"
+
+class QLabel;
+class QListWidget;
+class TNimboImgButtom;
+
+class TFm_BenefitUse : public TBenefitView {
+    Q_OBJECT
+public:
+    explicit TFm_BenefitUse(QWidget* parent = nullptr);
+
+    void setCustomerInfo(const TCustomerInfo& info) override { cInfo = info; }
+
+    TCustomerInfo cInfo;
+
+    TNimboImgButtom* bg = nullptr;
+    QLabel* lb_phone = nullptr;
+    TNimboImgButtom* btn_exit = nullptr;
+    QListWidget* stampuse_list = nullptr;
+    TNimboImgButtom* btn_cancel = nullptr;
+    TNimboImgButtom* btn_confirm = nullptr;
+
+    void FormShow();
+    void btn_exitClick();
+    void btn_cancelClick();
+    void btn_confirmClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
