@@ -1,6 +1,7 @@
 #include "Views.h"
 
 #include "core/UWait.h"
+#include "screens/UPointShop.h"
 #include "screens/UStampShop.h"
 #include "signin/ULogin.h"
 #include "tools/UNotice.h"
@@ -11,10 +12,10 @@ TLoginView* TDefaultViewFactory::createLogin() { return new TFm_Login(); }
 
 TCounterView* TDefaultViewFactory::createStampShop() { return new TFm_StampShop(); }
 
-// The point screen and the benefit-use screen are not part of this build
-// yet; the controller keeps the current view without them.
+TCounterView* TDefaultViewFactory::createPointShop() { return new TFm_PointShop(); }
 
-TCounterView* TDefaultViewFactory::createPointShop() { return nullptr; }
+// The benefit-use screen is not part of this build yet; the controller keeps
+// the current view without it.
 
 TBenefitView* TDefaultViewFactory::createBenefitUse() { return nullptr; }
 

@@ -39,6 +39,9 @@ protected:
     void applyMemberLevel(const TMemberInfo& info) override;
     void applyPickedLevel(const QString& entry) override;
     QString levelUnit() const override;
+    QLineEdit* dualAmountBox() const override { return edit_stamp; }
+    QString dualUnit() const override { return levelUnit(); }
+    bool dualSaveRequest() override { return SaveStamp(true); }
 
 private:
     void fillRequest();
