@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 
+#include "diagnostics/Vendrix_Lib.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -47,13 +48,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             }
         }
     }
-    auto trimSlash = [](QString& s) {
-        while (s.endsWith(QLatin1Char('/')))
-            s.chop(1);
-    };
-    trimSlash(cl.config.serviceUrl);
-    trimSlash(cl.config.wsUrl);
-    trimSlash(cl.config.logUrl);
+    for (QString* url : { &cl.config.serviceUrl, &cl.config.wsUrl, &cl.config.logUrl })
+        *url = WithoutTrailingSlash(*url);
     return cl;
 }
 

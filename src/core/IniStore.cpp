@@ -1,5 +1,7 @@
 #include "IniStore.h"
 
+#include "diagnostics/Vendrix_Lib.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -30,13 +32,6 @@ QString decodeIniBytes(const QByteArray& bytes, bool* utf16)
             return t;
     }
     return QString::fromLocal8Bit(bytes);
-}
-
-QString stripBreaks(QString s)
-{
-    s.remove(QLatin1Char('\r'));
-    s.remove(QLatin1Char('\n'));
-    return s;
 }
 
 } // namespace
@@ -160,9 +155,9 @@ double IniStore::readFloat(const QString& section, const QString& key, double de
 
 void IniStore::writeString(const QString& section, const QString& key, const QString& value)
 {
-    const QString sec = stripBreaks(section).trimmed();
-    const QString k = stripBreaks(key).trimmed();
-    const QString val = stripBreaks(value);
+    const QString sec = RemoveLineBreaks(section).trimmed();
+    const QString k = RemoveLineBreaks(key).trimmed();
+    const QString val = RemoveLineBreaks(value);
     const int i = findKey(sec, k);
     if (i >= 0) {
         Line& l = m_lines[size_t(i)];

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
 namespace {
 std::unique_ptr<TLoginInfo> g_loginInfo;
 
@@ -20,25 +24,6 @@ bool finish(IniStore& ini, QString* error)
     return true;
 }
 
-// The five options that sign-in and the settings dialog both read, with the
-// same defaults.
-struct StoredOptions {
-    bool autoStart;
-    bool iconTop;
-    bool popupOpen;
-    bool dualMonitor;
-    bool tablet;
-};
-
-StoredOptions readOptions(const IniStore& ini)
-{
-    const QString& s = kSettingSection;
-    return { ini.readBool(s, QStringLiteral("autostart"), IsAutoRunSet(kRunValueName)),
-        ini.readBool(s, QStringLiteral("icontop"), true), ini.readBool(s, QStringLiteral("popupopen"), false),
-        ini.readBool(s, QStringLiteral("dualmonitor"), false),
-        ini.readBool(s, QStringLiteral("tablet"), false) };
-}
-
 bool readable(const IniStore& ini, QString* error)
 {
     if (!ini.loaded()) {
@@ -48,7 +33,66 @@ bool readable(const IniStore& ini, QString* error)
     }
     return true;
 }
+
+// The groups of the section, each in the order the keys are read or written.
+namespace k = settingkeys;
+const std::initializer_list<const SettingKey*> kStoredSignIn
+    = { &k::Token, &k::LoginID, &k::LoginPhone, &k::LoginSmsPw, &k::ShopId, &k::AuthCode, &k::PointShop,
+          &k::Percent, &k::PointCeil, &k::AutoLogin, &k::Admin };
+const std::initializer_list<const SettingKey*> kSignInOptions
+    = { &k::AutoStart, &k::IconTop, &k::PopupOpen, &k::DualMonitor, &k::Tablet };
+const std::initializer_list<const SettingKey*> kSignInWrite = { &k::Token, &k::LoginPhone, &k::LoginSmsPw,
+    &k::ShopId, &k::PointShop, &k::Percent, &k::PointCeil, &k::AutoLogin, &k::Admin };
 } // namespace
+
+bool AutoRunFallback() { return IsAutoRunSet(kRunValueName); }
+
+QString readSetting(const IniStore& ini, const SettingKey& key)
+{
+    return ini.readString(kSettingSection, key.key(), QString());
+}
+
+bool readSettingFlag(const IniStore& ini, const SettingKey& key)
+{
+    const bool fallback = key.flagFallback ? key.flagFallback() : key.fallback != 0;
+    return ini.readBool(kSettingSection, key.key(), fallback);
+}
+
+double readSettingNumber(const IniStore& ini, const SettingKey& key)
+{
+    const double value = key.kind == SettingKey::Kind::Integer
+        ? ini.readInteger(kSettingSection, key.key(), int(key.fallback))
+        : ini.readFloat(kSettingSection, key.key(), key.fallback);
+    // A hand-edited "nan", "inf" or a rate beyond its range is no value.
+    if (!std::isfinite(value) || value < key.lowest || value > key.highest)
+        return key.fallback;
+    return value;
+}
+
+void readSettingInto(const IniStore& ini, const SettingKey& key, TLoginInfo& info)
+{
+    if (key.text)
+        info.*key.text = readSetting(ini, key);
+    else if (key.flag)
+        info.*key.flag = readSettingFlag(ini, key);
+    else if (key.number)
+        info.*key.number = readSettingNumber(ini, key);
+}
+
+void writeSettingFrom(IniStore& ini, const SettingKey& key, const TLoginInfo& info)
+{
+    if (key.text)
+        ini.writeString(kSettingSection, key.key(), info.*key.text);
+    else if (key.flag)
+        ini.writeBool(kSettingSection, key.key(), info.*key.flag);
+    else if (key.number)
+        ini.writeFloat(kSettingSection, key.key(), info.*key.number);
+}
+
+void writeSettingFlag(IniStore& ini, const SettingKey& key, bool value)
+{
+    ini.writeBool(kSettingSection, key.key(), value);
+}
 
 void TLoginInfo::UseLoginInfo()
 {
@@ -112,23 +156,22 @@ int iniReadInt(const QString& section, const QString& key)
     return ini.readInteger(section, key, 0);
 }
 
+void StoreToken(const QString& token)
+{
+    IniStore ini(settingIniPath());
+    ini.writeString(kSettingSection, settingkeys::Token.key(), token);
+    QString err;
+    if (!finish(ini, &err))
+        WriteLog(QStringLiteral("[iniWriteStr] err : ") + err);
+}
+
 bool ReadStoredSignIn(TLoginInfo& info, QString* error)
 {
     const IniStore ini(settingIniPath());
     if (!readable(ini, error))
         return false;
-    const QString& s = kSettingSection;
-    info.Token = ini.readString(s, QStringLiteral("Token"), QString());
-    info.LoginID = ini.readString(s, QStringLiteral("LoginID"), QString());
-    info.LoginPhone = ini.readString(s, QStringLiteral("LoginPhone"), QString());
-    info.LoginSmsPw = ini.readString(s, QStringLiteral("LoginSmsPw"), QString());
-    info.ShopId = ini.readString(s, QStringLiteral("ShopId"), QString());
-    info.AuthCode = ini.readString(s, QStringLiteral("AuthCode"), QString());
-    info.PointShop = ini.readBool(s, QStringLiteral("PointShop"), false);
-    info.Percent = ini.readFloat(s, QStringLiteral("Percent"), 0);
-    info.PointCeil = ini.readBool(s, QStringLiteral("PointCeil"), false);
-    info.AutoLogin = ini.readBool(s, QStringLiteral("AutoLogin"), false);
-    info.Admin = ini.readBool(s, QStringLiteral("Admin"), true);
+    for (const SettingKey* key : kStoredSignIn)
+        readSettingInto(ini, *key, info);
     return true;
 }
 
@@ -137,28 +180,16 @@ bool ReadSignInOptions(TLoginInfo& info, QString* error)
     const IniStore ini(settingIniPath());
     if (!readable(ini, error))
         return false;
-    const StoredOptions o = readOptions(ini);
-    info.OP_AutoStart = o.autoStart;
-    info.OP_IconTop = o.iconTop;
-    info.OP_PopupOpen = o.popupOpen;
-    info.OP_DualMonitor = o.dualMonitor;
-    info.OP_Tablet = o.tablet;
+    for (const SettingKey* key : kSignInOptions)
+        readSettingInto(ini, *key, info);
     return true;
 }
 
 bool WriteSignIn(const TLoginInfo& info, QString* error)
 {
     IniStore ini(settingIniPath());
-    const QString& s = kSettingSection;
-    ini.writeString(s, QStringLiteral("Token"), info.Token);
-    ini.writeString(s, QStringLiteral("LoginPhone"), info.LoginPhone);
-    ini.writeString(s, QStringLiteral("LoginSmsPw"), info.LoginSmsPw);
-    ini.writeString(s, QStringLiteral("ShopId"), info.ShopId);
-    ini.writeBool(s, QStringLiteral("PointShop"), info.PointShop);
-    ini.writeFloat(s, QStringLiteral("Percent"), info.Percent);
-    ini.writeBool(s, QStringLiteral("PointCeil"), info.PointCeil);
-    ini.writeBool(s, QStringLiteral("AutoLogin"), info.AutoLogin);
-    ini.writeBool(s, QStringLiteral("Admin"), info.Admin);
+    for (const SettingKey* key : kSignInWrite)
+        writeSettingFrom(ini, *key, info);
     return finish(ini, error);
 }
 
@@ -167,27 +198,24 @@ bool ReadDialogSettings(DialogSettings* out, QString* error)
     const IniStore ini(settingIniPath());
     if (!readable(ini, error))
         return false;
-    const StoredOptions o = readOptions(ini);
-    out->autoStart = o.autoStart;
-    out->iconTop = o.iconTop;
-    out->popupOpen = o.popupOpen;
-    // The dialog shows automatic sign-in ticked when the key is missing.
-    out->autoLogin = ini.readBool(kSettingSection, QStringLiteral("autologin"), true);
-    out->dualMonitor = o.dualMonitor;
-    out->tablet = o.tablet;
+    out->autoStart = readSettingFlag(ini, k::AutoStart);
+    out->iconTop = readSettingFlag(ini, k::IconTop);
+    out->popupOpen = readSettingFlag(ini, k::PopupOpen);
+    out->autoLogin = readSettingFlag(ini, k::AutoLogin);
+    out->dualMonitor = readSettingFlag(ini, k::DualMonitor);
+    out->tablet = readSettingFlag(ini, k::Tablet);
     return true;
 }
 
 bool WriteDialogSettings(const DialogSettings& v, TLoginInfo& info, QString* error)
 {
     IniStore ini(settingIniPath());
-    const QString& s = kSettingSection;
-    ini.writeBool(s, QStringLiteral("autostart"), v.autoStart);
-    ini.writeBool(s, QStringLiteral("iconTop"), v.iconTop);
-    ini.writeBool(s, QStringLiteral("popupopen"), v.popupOpen);
-    ini.writeBool(s, QStringLiteral("autologin"), v.autoLogin);
-    ini.writeBool(s, QStringLiteral("dualmonitor"), v.dualMonitor);
-    ini.writeBool(s, QStringLiteral("tablet"), v.tablet);
+    writeSettingFlag(ini, k::AutoStart, v.autoStart);
+    writeSettingFlag(ini, k::IconTop, v.iconTop);
+    writeSettingFlag(ini, k::PopupOpen, v.popupOpen);
+    writeSettingFlag(ini, k::AutoLogin, v.autoLogin);
+    writeSettingFlag(ini, k::DualMonitor, v.dualMonitor);
+    writeSettingFlag(ini, k::Tablet, v.tablet);
     const bool ok = finish(ini, error);
     if (ok) {
         info.OP_AutoStart = v.autoStart;

@@ -45,11 +45,75 @@ inline const QString kSettingSection = QStringLiteral("PunchlyPos2");
 // The start-with-the-system entry's name.
 inline const QString kRunValueName = QStringLiteral("PunchlyPos2");
 
+class IniStore;
+
+// One key of setting.ini's section: how it is spelled on disk (keys match
+// without regard to case, so "icontop" and "iconTop" are one key), what it
+// reads as when missing or unreadable, and the login-record field it feeds.
+// Every read and write of the section goes through these entries; a new key
+// is one more line in settingkeys below.
+struct SettingKey {
+    enum class Kind { Text, Flag, Float, Integer };
+    const char* name;
+    Kind kind;
+    double fallback = 0; // flags: 0 or 1; texts read empty
+    QString TLoginInfo::*text = nullptr;
+    bool TLoginInfo::*flag = nullptr;
+    double TLoginInfo::*number = nullptr;
+    // Stored numbers outside [lowest, highest] (or not finite) read as the fallback.
+    double lowest = -1e300;
+    double highest = 1e300;
+    // A fallback that depends on the system (nullptr: `fallback`).
+    bool (*flagFallback)() = nullptr;
+
+    QString key() const { return QString::fromLatin1(name); }
+};
+
+// Whether the start-with-the-system entry is set: the default of "autostart".
+bool AutoRunFallback();
+
+namespace settingkeys {
+using K = SettingKey::Kind;
+// clang-format off
+inline constexpr SettingKey Token       { "Token",       K::Text,    0, &TLoginInfo::Token };
+inline constexpr SettingKey LoginID     { "LoginID",     K::Text,    0, &TLoginInfo::LoginID };
+inline constexpr SettingKey LoginPhone  { "LoginPhone",  K::Text,    0, &TLoginInfo::LoginPhone };
+inline constexpr SettingKey LoginSmsPw  { "LoginSmsPw",  K::Text,    0, &TLoginInfo::LoginSmsPw };
+inline constexpr SettingKey ShopId      { "ShopId",      K::Text,    0, &TLoginInfo::ShopId };
+inline constexpr SettingKey AuthCode    { "AuthCode",    K::Text,    0, &TLoginInfo::AuthCode };
+inline constexpr SettingKey PointShop   { "PointShop",   K::Flag,    0, nullptr, &TLoginInfo::PointShop };
+inline constexpr SettingKey Percent     { "Percent",     K::Float,   0, nullptr, nullptr, &TLoginInfo::Percent, 0, 100 };
+inline constexpr SettingKey PointCeil   { "PointCeil",   K::Flag,    0, nullptr, &TLoginInfo::PointCeil };
+// The settings dialog writes "autologin": the same key.
+inline constexpr SettingKey AutoLogin   { "AutoLogin",   K::Flag,    0, nullptr, &TLoginInfo::AutoLogin };
+inline constexpr SettingKey Admin       { "Admin",       K::Flag,    1, nullptr, &TLoginInfo::Admin };
+inline constexpr SettingKey AutoStart   { "autostart",   K::Flag,    0, nullptr, &TLoginInfo::OP_AutoStart, nullptr, -1e300, 1e300, &AutoRunFallback };
+// Read as "icontop" at sign-in: the same key.
+inline constexpr SettingKey IconTop     { "iconTop",     K::Flag,    1, nullptr, &TLoginInfo::OP_IconTop };
+inline constexpr SettingKey PopupOpen   { "popupopen",   K::Flag,    0, nullptr, &TLoginInfo::OP_PopupOpen };
+inline constexpr SettingKey DualMonitor { "dualmonitor", K::Flag,    0, nullptr, &TLoginInfo::OP_DualMonitor };
+inline constexpr SettingKey Tablet      { "tablet",      K::Flag,    0, nullptr, &TLoginInfo::OP_Tablet };
+// clang-format on
+} // namespace settingkeys
+
+// Reads of one key through its table entry (missing or unreadable: the fallback).
+QString readSetting(const IniStore& ini, const SettingKey& key);
+bool readSettingFlag(const IniStore& ini, const SettingKey& key);
+double readSettingNumber(const IniStore& ini, const SettingKey& key);
+// The key's value into its login-record field, and back.
+void readSettingInto(const IniStore& ini, const SettingKey& key, TLoginInfo& info);
+void writeSettingFrom(IniStore& ini, const SettingKey& key, const TLoginInfo& info);
+void writeSettingFlag(IniStore& ini, const SettingKey& key, bool value);
+
 // Single values of setting.ini; failures are logged ("[iniWriteStr] err : ...")
 // and swallowed.
 void iniWriteStr(const QString& section, const QString& key, const QString& value);
 void iniWriteInt(const QString& section, const QString& key, int value);
 int iniReadInt(const QString& section, const QString& key);
+
+// The renewed access token, written alone; a failure is logged as
+// iniWriteStr's. The only other write of the token is WriteSignIn's.
+void StoreToken(const QString& token);
 
 // Group reads and writes of setting.ini. Each opens the file once. On failure
 // they return false with `error` set; values read before the failure stay.
@@ -67,7 +131,7 @@ struct DialogSettings {
     bool autoStart = false;
     bool iconTop = true;
     bool popupOpen = false;
-    bool autoLogin = true;
+    bool autoLogin = false;
     bool dualMonitor = false;
     bool tablet = false;
 };

@@ -1,5 +1,6 @@
 // Program entry. Kept thin: everything lives in the libraries.
 #include "core/AppConfig.h"
+#include "core/DefaultViewFactory.h"
 #include "core/UFake.h"
 #include "diagnostics/ExceptionNotifier.h"
 #include "diagnostics/PunchlyApplication.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     // The controller is never shown, so the program has no taskbar entry of
     // its own; the waiting icon and the screens have theirs.
     TDM dm;
-    controller = new TFm_POSFake(options);
+    controller = new TFm_POSFake(options, std::make_unique<DefaultViewFactory>());
     // exit(), not quit(): quit() first asks every shown window to close, and
     // the waiting icon answers a close with the exit question.
     QObject::connect(

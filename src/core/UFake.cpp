@@ -8,6 +8,8 @@
 #include "platform/Platform.h"
 #include "service/JsonRead.h"
 #include "service/requests.h"
+#include "service/transport.h"
+#include "service/url.h"
 #include "tools/Notice.h"
 
 #include <QDir>
@@ -55,7 +57,7 @@ bool restartProgram(const QStringList& arguments)
 TFm_POSFake::TFm_POSFake(TFakeOptions options, std::unique_ptr<TViewFactory> factory, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_factory(factory ? std::move(factory) : std::make_unique<TDefaultViewFactory>())
+    , m_factory(std::move(factory))
 {
     if (!m_options.startProgram)
         m_options.startProgram = restartProgram;
@@ -113,7 +115,8 @@ void TFm_POSFake::FormCreate()
 
     TErrorManager::UseErrorManager();
     TErrorManager::SetAppName(QStringLiteral("PunchlyPos2"));
-    TErrorManager::SetSendURL(appConfig().logUrl + QStringLiteral("/api/log"));
+    TErrorManager::SetSendURL(URL_Log());
+    installReportPost();
     TErrorManager::SetLogPath(logFolder());
 
     if (!m_options.first)

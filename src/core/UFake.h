@@ -50,9 +50,9 @@ class TFm_POSFake : public QObject {
     Q_OBJECT
 public:
     // Runs the start-up sequence (FormCreate), which ends by showing the
-    // login screen. Without a factory the program's real views are made.
-    explicit TFm_POSFake(
-        TFakeOptions options, std::unique_ptr<TViewFactory> factory = nullptr, QObject* parent = nullptr);
+    // login screen. `factory` makes the views (the program's real ones come
+    // from the entry, DefaultViewFactory).
+    TFm_POSFake(TFakeOptions options, std::unique_ptr<TViewFactory> factory, QObject* parent = nullptr);
     ~TFm_POSFake() override;
 
     // The controller of the program; null before it is created.

@@ -136,32 +136,20 @@ void TFm_Wait::img_bgClick()
 void TFm_Wait::Image1MouseDown(Qt::MouseButton button, QPoint pos)
 {
     Q_UNUSED(button);
-    QWindow* window = windowHandle();
-    if (window && window->startSystemMove()) {
+    if (m_drag.press(Image1, pos)) {
         // Windows returns when the move is over; elsewhere the moves follow.
         m_systemMove = true;
         savePosition();
-        return;
     }
-    m_manualDrag = true;
-    m_dragOffset = Image1->mapTo(this, pos);
 }
 
-void TFm_Wait::Image1MouseMove(QPoint pos)
-{
-    if (!m_manualDrag)
-        return;
-    move(Image1->mapToGlobal(pos) - m_dragOffset);
-}
+void TFm_Wait::Image1MouseMove(QPoint pos) { m_drag.follow(Image1, pos); }
 
 void TFm_Wait::Image1MouseUp(Qt::MouseButton button, QPoint pos)
 {
     Q_UNUSED(button);
-    if (!m_manualDrag)
-        return;
-    move(Image1->mapToGlobal(pos) - m_dragOffset);
-    m_manualDrag = false;
-    savePosition();
+    if (m_drag.release(Image1, pos))
+        savePosition();
 }
 
 void TFm_Wait::btn_exitMouseDown(Qt::MouseButton button)

@@ -4,6 +4,7 @@
 // it (the place is kept in config.ini), its close button ends the program
 // after a question. It hides itself before raising either event.
 #include "core/Views.h"
+#include "tools/WindowDrag.h"
 
 #include <QPoint>
 
@@ -50,6 +51,5 @@ private:
     bool m_systemMove = false;
     QTimer* m_saveAfterMove = nullptr;
     // Dragging by hand where the system offers no move loop.
-    bool m_manualDrag = false;
-    QPoint m_dragOffset;
+    WindowDrag m_drag { this };
 };

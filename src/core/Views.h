@@ -94,14 +94,3 @@ public:
     virtual TBenefitView* createBenefitUse() = 0;
     virtual TNoticeView* createNotice() = 0;
 };
-
-// The program's real views.
-class TDefaultViewFactory : public TViewFactory {
-public:
-    TWaitView* createWait() override;
-    TLoginView* createLogin() override;
-    TCounterView* createStampShop() override;
-    TCounterView* createPointShop() override;
-    TBenefitView* createBenefitUse() override;
-    TNoticeView* createNotice() override;
-};

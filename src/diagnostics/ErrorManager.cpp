@@ -136,8 +136,27 @@ void setMessagePresenter(MessagePresenter* presenter) { g_presenter.store(presen
 
 MessagePresenter* messagePresenter() { return g_presenter.load(); }
 
-void MsgBox(const QString& text)
+namespace {
+
+// Messages longer than this are cut: a service text of megabytes would take
+// the box minutes to lay out, and the log would keep all of it.
+constexpr qsizetype kMaxMessageChars = 1000;
+
+QString cutMessage(const QString& text)
 {
+    if (text.size() <= kMaxMessageChars)
+        return text;
+    qsizetype n = kMaxMessageChars - 1;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n) + QChar(0x2026);
+}
+
+} // namespace
+
+void MsgBox(const QString& message)
+{
+    const QString text = cutMessage(message);
     onGuiThread([&] {
         if (MessagePresenter* p = g_presenter.load())
             p->showMessage(QStringLiteral("펀칠리"), text);

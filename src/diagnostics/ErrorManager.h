@@ -33,7 +33,8 @@ private:
 void WriteLog(const QString& message);
 
 // Shows the top-most OK message box (caption "펀칠리") and logs
-// "[MsgBox] " + text once the user has closed it. From a worker thread the box
+// "[MsgBox] " + text once the user has closed it. The text is shown as plain
+// text (never as HTML) and cut to 1,000 characters. From a worker thread the box
 // is handed to the GUI thread and waited for.
 void MsgBox(const QString& text);
 

@@ -2,10 +2,20 @@
 
 #include "ErrorManager.h"
 #include "Vendrix_Lib.h"
-#include "core/AppConfig.h"
-#include "service/HttpExchange.h"
 
+#include <QMutex>
 #include <QUrl>
+
+namespace {
+QMutex g_postMutex;
+ReportPost g_post;
+} // namespace
+
+void setReportPost(ReportPost post)
+{
+    QMutexLocker lock(&g_postMutex);
+    g_post = std::move(post);
+}
 
 QStringList ReportFields(
     const QString& shopId, const QString& method, const QString& msg, const QString& mode)
@@ -47,14 +57,13 @@ void TErrorManager::Send(const QStringList& LogList)
 {
     if (!Exists())
         return;
-    HttpExchangeRequest request;
-    request.method = "POST";
-    request.url = SendURL();
-    request.headers << QByteArray("Content-Type: application/x-www-form-urlencoded");
-    request.body = EncodeReportForm(LogList);
-    request.connectTimeoutMs = appConfig().reportTimeoutMs;
-    request.ioTimeoutMs = appConfig().reportTimeoutMs;
-    const HttpExchangeResult reply = httpExchange(request);
-    if (!reply.ok)
-        Log(QStringLiteral("[SendError LogList] Exception : ") + reply.error);
+    ReportPost post;
+    {
+        QMutexLocker lock(&g_postMutex);
+        post = g_post;
+    }
+    const QString error
+        = post ? post(SendURL(), EncodeReportForm(LogList)) : QStringLiteral("no report sender installed");
+    if (!error.isEmpty())
+        Log(QStringLiteral("[SendError LogList] Exception : ") + error);
 }

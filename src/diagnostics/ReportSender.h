@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Builds the report form and posts it with TErrorManager::Send, then logs
 // "[SendLog] " + msg (also when sending failed). Blocks for the post (at most
@@ -18,3 +19,10 @@ QStringList ReportFields(
 // "name=value" lines joined by "&", each value percent-encoded from UTF-8;
 // names go as they are.
 QByteArray EncodeReportForm(const QStringList& lines);
+
+// How a report form reaches the log service: posts the url-encoded `form` to
+// `url` and returns why it failed (empty on success). The service layer
+// installs the HTTP one (installReportPost in service/transport.h), so this
+// layer needs no HTTP client of its own.
+using ReportPost = std::function<QString(const QString& url, const QByteArray& form)>;
+void setReportPost(ReportPost post);

@@ -1,6 +1,7 @@
 #include "Vendrix_Lib.h"
 
 #include "Clock.h"
+#include "ErrorManager.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -23,7 +24,45 @@ bool IsAutoRunSet(const QString& name)
     return platform::readRunValue(name, &value) && !value.isEmpty();
 }
 
-void WriteRunValue(const QString& name, const QString& value) { platform::writeRunValue(name, value); }
+void WriteRunValue(const QString& name, const QString& value)
+{
+    // A line break would add entries to the start-up file.
+    platform::writeRunValue(name, RemoveLineBreaks(value));
+}
+
+void ShowBrowser(const QString& url)
+{
+    // The address carries the access token; the log keeps only a redacted form.
+    WriteLog(QStringLiteral("[ShowBrowser] ") + RedactUrlSecrets(url));
+    const QStringList args = { QStringLiteral("--media-cache-size=1"), QStringLiteral("--disk-cache-size=1"),
+        QStringLiteral("--incognito"), url };
+    const QStringList browsers = platform::browserCandidates();
+    const int res1 = platform::launch(browsers.value(0), args);
+    if (res1 > 32)
+        return;
+    WriteLog(QStringLiteral("[ShowBrowser] fail res 1 : ") + QString::number(res1));
+    const int res2 = platform::launch(browsers.value(1), args);
+    if (res2 > 32)
+        return;
+    WriteLog(QStringLiteral("[ShowBrowser] fail res 2 : ") + QString::number(res2));
+    MsgBox(QStringLiteral("크롬 전용 페이지 입니다. 크롬을 설치해주세요."));
+}
+
+QString RemoveLineBreaks(const QString& text)
+{
+    QString s = text;
+    s.remove(QLatin1Char('\n'));
+    s.remove(QLatin1Char('\r'));
+    return s;
+}
+
+QString WithoutTrailingSlash(const QString& text)
+{
+    QString s = text;
+    while (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    return s;
+}
 
 bool ForceFolder(const QString& path)
 {
@@ -73,21 +112,36 @@ QString RedactSecret(const QString& secret)
     return QStringLiteral("(len %1, ...%2)").arg(secret.size()).arg(secret.right(6));
 }
 
-QString RedactTokenInUrl(const QString& text)
+namespace {
+
+// Replaces the value after every `marker` (up to the next "&") with `redact` of it.
+QString redactQueryValues(QString out, const QString& marker, QString (*redact)(const QString&))
 {
-    static const QString marker = QStringLiteral("token=");
-    QString out = text;
-    int pos = out.indexOf(marker, 0, Qt::CaseInsensitive);
+    qsizetype pos = out.indexOf(marker, 0, Qt::CaseInsensitive);
     while (pos >= 0) {
-        const int start = pos + marker.size();
-        int end = out.indexOf(QLatin1Char('&'), start);
+        const qsizetype start = pos + marker.size();
+        qsizetype end = out.indexOf(QLatin1Char('&'), start);
         if (end < 0)
             end = out.size();
-        const QString redacted = RedactSecret(out.mid(start, end - start));
+        const QString redacted = redact(out.mid(start, end - start));
         out.replace(start, end - start, redacted);
         pos = out.indexOf(marker, start + redacted.size(), Qt::CaseInsensitive);
     }
     return out;
+}
+
+QString lengthOnly(const QString& secret)
+{
+    return secret.isEmpty() ? QString() : QStringLiteral("(len %1)").arg(secret.size());
+}
+
+} // namespace
+
+QString RedactUrlSecrets(const QString& text)
+{
+    QString out = redactQueryValues(text, QStringLiteral("token="), &RedactSecret);
+    out = redactQueryValues(out, QStringLiteral("?auth="), &lengthOnly);
+    return redactQueryValues(out, QStringLiteral("&auth="), &lengthOnly);
 }
 
 QString RedactTokenMembers(const QString& json)

@@ -96,8 +96,8 @@ bool writeRunValue(const QString& name, const QString& value)
     const QString path = autostartFile(name);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QString clean = value;
-    clean.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    // WriteRunValue removed any line breaks from the value.
+    const QString& clean = value;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;

@@ -1,9 +1,5 @@
 #include "TextHelpers.h"
 
-#include "diagnostics/ErrorManager.h"
-#include "diagnostics/Vendrix_Lib.h"
-#include "platform/Platform.h"
-
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -42,14 +38,6 @@ QString DigitsOnly(const QString& text)
             out += c;
     }
     return out;
-}
-
-QString RemoveLineBreaks(const QString& text)
-{
-    QString s = text;
-    s.remove(QLatin1Char('\n'));
-    s.remove(QLatin1Char('\r'));
-    return s;
 }
 
 int IndexInCommaList(const QString& word, const QString& list)
@@ -113,22 +101,4 @@ QString FormatAmount(double value)
         whole = 0; // no "-0"
     // Formatted as text, so amounts beyond the 64-bit range do not overflow.
     return groupThousands(QString::number(whole, 'f', 0));
-}
-
-void ShowBrowser(const QString& url)
-{
-    // The address carries the access token; the log keeps only a redacted form.
-    WriteLog(QStringLiteral("[ShowBrowser] ") + RedactTokenInUrl(url));
-    const QStringList args = { QStringLiteral("--media-cache-size=1"), QStringLiteral("--disk-cache-size=1"),
-        QStringLiteral("--incognito"), url };
-    const QStringList browsers = platform::browserCandidates();
-    const int res1 = platform::launch(browsers.value(0), args);
-    if (res1 > 32)
-        return;
-    WriteLog(QStringLiteral("[ShowBrowser] fail res 1 : ") + QString::number(res1));
-    const int res2 = platform::launch(browsers.value(1), args);
-    if (res2 > 32)
-        return;
-    WriteLog(QStringLiteral("[ShowBrowser] fail res 2 : ") + QString::number(res2));
-    MsgBox(QStringLiteral("크롬 전용 페이지 입니다. 크롬을 설치해주세요."));
 }

@@ -1,14 +1,13 @@
 #pragma once
 // Text helpers shared by every screen: phone numbers, amounts, cutting and
-// splitting, and opening the admin page in the browser.
+// splitting. (RemoveLineBreaks and ShowBrowser are with the shared utilities
+// of diagnostics/Vendrix_Lib.h.)
 #include <QString>
 
 // The phone number with dashes as it is shown while typing.
 QString FormatPhone(const QString& text);
 // Only the characters "0".."9", in order.
 QString DigitsOnly(const QString& text);
-// The text without CR or LF.
-QString RemoveLineBreaks(const QString& text);
 // Position (from 0) of `word` among the comma/blank separated items, ignoring
 // case; -1 when absent.
 int IndexInCommaList(const QString& word, const QString& list);
@@ -19,5 +18,3 @@ QString SplitPart(const QString& separator, const QString& text, int n);
 // Amounts and points as "#,0": thousands grouped with ",", no decimals.
 QString FormatAmount(qint64 value);
 QString FormatAmount(double value);
-// Opens `url` in the browser in private mode; a message when no browser starts.
-void ShowBrowser(const QString& url);

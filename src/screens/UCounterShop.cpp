@@ -2,6 +2,7 @@
 
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
+#include "diagnostics/Vendrix_Lib.h"
 #include "screens/CounterShop.h"
 #include "screens/PhoneBox.h"
 #include "screens/TextHelpers.h"

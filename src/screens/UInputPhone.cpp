@@ -57,7 +57,8 @@ TFm_InputPhone::TFm_InputPhone(QWidget* parent)
     edit_phone->setFrame(false);
     edit_phone->setAlignment(Qt::AlignCenter);
     edit_phone->setFont(skin::entryFont(47, true));
-    edit_phone->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; color: #333333; }"));
+    edit_phone->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; background: white; color: #333333; }"));
     edit_phone->installEventFilter(this);
     connect(edit_phone, &QLineEdit::textChanged, this, &TFm_InputPhone::edit_phoneChange);
 

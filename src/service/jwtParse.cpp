@@ -1,13 +1,12 @@
 #include "jwtParse.h"
 
 #include "Base64.h"
-#include "HttpExchange.h"
 #include "JsonRead.h"
+#include "transport.h"
 
-#include "core/AppConfig.h"
 #include "diagnostics/Clock.h"
-#include "screens/TextHelpers.h"
 
+#include <QStringList>
 #include <optional>
 
 namespace {
@@ -15,8 +14,10 @@ namespace {
 // The claims object of the token's second part, if it can be read.
 std::optional<nlohmann::json> claims(const QString& token)
 {
+    // header.claims.signature: the claims are the second piece.
+    const QStringList pieces = token.split(QLatin1Char('.'));
     bool ok = false;
-    const QByteArray bytes = Base64Decode(SplitPart(QStringLiteral("."), token, 1), &ok);
+    const QByteArray bytes = Base64Decode(pieces.value(1), &ok);
     if (!ok || bytes.isEmpty())
         return std::nullopt;
     try {
@@ -51,18 +52,11 @@ bool JwtIsValid(const QString& token, int days)
 
 QString JwtRefresh(const QString& token, const QString& url)
 {
-    HttpExchangeRequest request;
-    request.method = "GET";
-    request.url = url;
-    request.connectTimeoutMs = appConfig().httpsConnectTimeoutMs;
-    request.ioTimeoutMs = appConfig().httpsIoTimeoutMs;
-    request.headers << QByteArray("Content-Type: application/json")
-                    << QByteArray("Authorization: Bearer ") + token.toUtf8();
-    const HttpExchangeResult reply = httpExchange(request);
-    if (!reply.ok)
+    const QString reply = HTTPS_GET_SILENT(url, token);
+    if (reply.isEmpty())
         return QString();
     try {
-        const nlohmann::json object = jsonread::parseObject(QString::fromUtf8(reply.body));
+        const nlohmann::json object = jsonread::parseObject(reply);
         // Only a token text replaces the stored token: a null or a number
         // here would overwrite a working token with garbage.
         if (jsonread::flag(object, "result")) {

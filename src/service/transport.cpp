@@ -24,44 +24,29 @@ struct TransportKind {
     Method method;
     bool bearer;
     bool reports;
+    bool silent = false; // no log line, no report, no pointer: the token renewal
 };
 
 constexpr TransportKind kPost { "HTTPS_POST", Method::Post, false, true };
 constexpr TransportKind kPostNew { "HTTPS_POST_NEW", Method::Post, true, false };
 constexpr TransportKind kGet { "HTTPS_GET", Method::Get, false, true };
 constexpr TransportKind kGetNew { "HTTPS_GET_NEW", Method::Get, true, true };
+constexpr TransportKind kGetSilent { "HTTPS_GET_SILENT", Method::Get, true, false, true };
 
-// Shows the busy pointer for the lifetime of the guard, on the GUI thread
-// only. A call always ends with the default pointer, also when a caller had
-// set another one before: a message box that follows a request must not
-// appear under the busy pointer.
-class BusyPointer {
-public:
-    BusyPointer()
-    {
-        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        m_active = app && QThread::currentThread() == app->thread();
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyPointer()
-    {
-        if (!m_active)
-            return;
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
+// The one place that builds the bearer header.
+QByteArray bearerHeader(const QString& token)
+{
+    return QByteArray("Authorization: Bearer ") + token.toUtf8();
+}
 
-private:
-    bool m_active = false;
-};
-
-QString call(const TransportKind& kind, const QString& url, const QString& body)
+// `token`: the bearer for the silent kind; the other bearer kinds use the
+// record's token as held at the moment of the call.
+QString call(const TransportKind& kind, const QString& url, const QString& body, const QString& token = {})
 {
     const QString tag = QLatin1Char('[') + QLatin1String(kind.tag) + QLatin1Char(']');
-    WriteLog(tag + QStringLiteral(" url : ") + url);
+    // The sign-in address carries the SMS code, a credential like the token.
+    if (!kind.silent)
+        WriteLog(tag + QStringLiteral(" url : ") + RedactUrlSecrets(url));
     if (kind.method == Method::Post)
         WriteLog(tag + QStringLiteral(" params : ") + body);
 
@@ -72,29 +57,31 @@ QString call(const TransportKind& kind, const QString& url, const QString& body)
     request.ioTimeoutMs = appConfig().httpsIoTimeoutMs;
     request.headers << QByteArray("Content-Type: application/json");
     if (kind.bearer)
-        request.headers << QByteArray("Authorization: Bearer ") + TLoginInfo::Instance().Token.toUtf8();
+        request.headers << bearerHeader(kind.silent ? token : TLoginInfo::Instance().Token);
     if (kind.method == Method::Post) {
         request.body = body.toUtf8();
         request.chunked = true;
     }
 
-    HttpExchangeResult reply;
-    {
-        BusyPointer busy;
-        reply = httpExchange(request);
-    }
+    // Shown until the call has ended, a failure report included.
+    BusyPointer busy(!kind.silent);
+    const HttpExchangeResult reply = httpExchange(request);
     if (reply.ok) {
         const QString text = QString::fromUtf8(reply.body);
         // The sign-in and refresh replies carry the access token; the log keeps a redacted form.
-        WriteLog(tag + QStringLiteral(" respon : ") + RedactTokenMembers(text));
+        if (!kind.silent)
+            WriteLog(tag + QStringLiteral(" respon : ") + RedactTokenMembers(text));
         return text;
     }
+    if (kind.silent)
+        return QString();
 
     WriteLog(tag + QStringLiteral(" err : ") + reply.error);
     if (kind.reports) {
         const QString report = kind.method == Method::Post
             ? QStringLiteral("%1: err = %2, params = %3").arg(QLatin1String(kind.tag), reply.error, body)
-            : QStringLiteral("%1: url = %2, err = %3").arg(QLatin1String(kind.tag), url, reply.error);
+            : QStringLiteral("%1: url = %2, err = %3")
+                  .arg(QLatin1String(kind.tag), RedactUrlSecrets(url), reply.error);
         SendLog(TLoginInfo::Instance().ShopId, QStringLiteral("Exception"), report, QStringLiteral("info"));
     }
     return QString();
@@ -109,6 +96,42 @@ QString HTTPS_POST_NEW(const QString& url, const QString& body) { return call(kP
 QString HTTPS_GET(const QString& url) { return call(kGet, url, QString()); }
 
 QString HTTPS_GET_NEW(const QString& url) { return call(kGetNew, url, QString()); }
+
+QString HTTPS_GET_SILENT(const QString& url, const QString& token)
+{
+    return call(kGetSilent, url, QString(), token);
+}
+
+void installReportPost()
+{
+    setReportPost([](const QString& url, const QByteArray& form) {
+        HttpExchangeRequest request;
+        request.method = "POST";
+        request.url = url;
+        request.headers << QByteArray("Content-Type: application/x-www-form-urlencoded");
+        request.body = form;
+        request.connectTimeoutMs = appConfig().reportTimeoutMs;
+        request.ioTimeoutMs = appConfig().reportTimeoutMs;
+        const HttpExchangeResult reply = httpExchange(request);
+        return reply.ok ? QString() : reply.error;
+    });
+}
+
+BusyPointer::BusyPointer(bool show)
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    m_active = show && app && QThread::currentThread() == app->thread();
+    if (m_active)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+BusyPointer::~BusyPointer()
+{
+    if (!m_active)
+        return;
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
 
 std::optional<nlohmann::json> QuerySend(const QString& body, const QString& root)
 {

@@ -17,6 +17,28 @@ QString HTTPS_POST(const QString& url, const QString& body);
 QString HTTPS_POST_NEW(const QString& url, const QString& body);
 QString HTTPS_GET(const QString& url);
 QString HTTPS_GET_NEW(const QString& url);
+// GET with `token` as bearer, for the token renewal: no log line, no report,
+// no pointer change. Empty on failure like the others.
+QString HTTPS_GET_SILENT(const QString& url, const QString& token);
+
+// Lets the report sender post its forms over HTTP (form content type, the
+// configured report time-outs for connecting and reading).
+void installReportPost();
+
+// Shows the busy pointer while it lives, on the GUI thread only (elsewhere,
+// or with show false, it does nothing). It always ends with the default
+// pointer, also when a caller had set another one before: a message box that
+// follows a request must not appear under the busy pointer.
+class BusyPointer {
+public:
+    explicit BusyPointer(bool show = true);
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    bool m_active = false;
+};
 
 // Posts a GraphQL request (the complete JSON text) to URL_GQL with the bearer
 // transport, once more at once when the first reply is empty. Returns the

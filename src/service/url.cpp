@@ -1,17 +1,11 @@
 #include "url.h"
 
 #include "core/AppConfig.h"
+#include "diagnostics/Vendrix_Lib.h"
 
 #include <QUrl>
 
 namespace {
-
-QString withoutTrailingSlash(QString s)
-{
-    while (s.endsWith(QLatin1Char('/')))
-        s.chop(1);
-    return s;
-}
 
 QString endpoint(const char* path) { return URL_Base() + QLatin1String(path); }
 
@@ -19,16 +13,16 @@ QString endpoint(const char* path) { return URL_Base() + QLatin1String(path); }
 
 QString QueryValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
-QString URL_Base() { return withoutTrailingSlash(appConfig().serviceUrl); }
+QString URL_Base() { return WithoutTrailingSlash(appConfig().serviceUrl); }
 
 QString URL_GQL() { return endpoint("/v2/gql"); }
 
 QString URL_WSS()
 {
-    return withoutTrailingSlash(appConfig().wsUrl) + QStringLiteral("/ws/shop/?type=shop&token=%s");
+    return WithoutTrailingSlash(appConfig().wsUrl) + QStringLiteral("/ws/shop/?type=shop&token=%s");
 }
 
-QString URL_Log() { return withoutTrailingSlash(appConfig().logUrl) + QStringLiteral("/api/log"); }
+QString URL_Log() { return WithoutTrailingSlash(appConfig().logUrl) + QStringLiteral("/api/log"); }
 
 QString URL_SmsSend() { return endpoint("/shops/login_sms_send"); }
 

@@ -1,15 +1,13 @@
 #include "ULogin.h"
 
+#include "SignIn.h"
+
 #include "core/AppConfig.h"
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
 #include "screens/TextHelpers.h"
-#include "service/JsonRead.h"
-#include "service/jwtParse.h"
-#include "service/requests.h"
 #include "service/transport.h"
-#include "service/url.h"
 #include "skin/Skin.h"
 #include "tools/NimboImgButton.h"
 #include "update/appupdate.h"
@@ -23,23 +21,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace {
 
-const QString kDirectEntry = QStringLiteral("직접입력");
 constexpr int kCompletePhoneLength = 13; // 3 + 4 + 4 digits and two dashes
-
-// Shows the busy pointer for the lifetime of the guard.
-struct BusyPointer {
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // The heading: "로그인 하세요!" and the two red notes.
 QPixmap headingPicture()
@@ -94,10 +81,6 @@ TNimboImgButtom* clickArea(QWidget* parent, int x, int y, int w, int h)
 }
 
 void caretToEnd(QLineEdit* edit) { edit->setCursorPosition(int(edit->text().size())); }
-
-// The shop's option text holds no options: empty, or a JSON null (which
-// reads as the text "null" and is no object to parse).
-bool isNoText(const QString& text) { return text.isEmpty() || text == QStringLiteral("null"); }
 
 } // namespace
 
@@ -228,16 +211,24 @@ void TFm_Login::buildControls()
         connect(key, &TNimboImgButtom::doubleClicked, this, action);
     }
 
-    // The owner's click area keeps the arrow pointer; the sub-admin's shows the hand.
+    // Both account click areas show the hand over their whole area (they lie
+    // over the marks and labels).
     const QList<QWidget*> handWidgets = { radio_admin, radio_subadmin, check_autologin, Image12, btn_exit,
-        radio_subadmin3, btn_sendsms, btn_login, btn_key_clear, btn_key_back };
+        radio_admin3, radio_subadmin3, btn_sendsms, btn_login, btn_key_clear, btn_key_back };
     for (QWidget* w : handWidgets)
         w->setCursor(Qt::PointingHandCursor);
     for (TNimboImgButtom* key : btn_key)
         key->setCursor(Qt::PointingHandCursor);
 
-    for (TNimboImgButtom* w : { Image1, Image2, Image3 })
-        connect(w, &TNimboImgButtom::mousePressed, this, &TFm_Login::dragWindow);
+    for (TNimboImgButtom* w : { Image1, Image2, Image3 }) {
+        connect(w, &TNimboImgButtom::mousePressed, this, [this, w](Qt::MouseButton button, QPoint pos) {
+            if (button == Qt::LeftButton)
+                m_drag.press(w, pos);
+        });
+        connect(w, &TNimboImgButtom::mouseMoved, this, [this, w](QPoint pos) { m_drag.follow(w, pos); });
+        connect(w, &TNimboImgButtom::mouseReleased, this,
+            [this, w](Qt::MouseButton, QPoint pos) { m_drag.release(w, pos); });
+    }
     edit_phone->installEventFilter(this);
     edit_smspw->installEventFilter(this);
 
@@ -327,14 +318,6 @@ bool TFm_Login::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TFm_Login::dragWindow(Qt::MouseButton button)
-{
-    if (button != Qt::LeftButton)
-        return;
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
 }
 
 // ---- Entry and keypad -------------------------------------------------------
@@ -450,29 +433,35 @@ void TFm_Login::Timer_AutoLoginTimer()
         btn_loginClick();
         return;
     }
-    if (!JwtIsValid(li.Token, 100)) {
-        const QString renewed = JwtRefresh(li.Token, URL_Refresh());
-        if (renewed.isEmpty())
-            return;
-        li.Token = renewed;
-        iniWriteStr(kSettingSection, QStringLiteral("Token"), renewed);
-        WriteLog(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] new : ") + RedactSecret(renewed));
-    }
-    bool loaded = false;
-    try {
-        loaded = LoadShopInfo();
-    } catch (const std::exception& e) {
-        // The screen stays for a manual sign-in with the prefilled entries.
-        WriteLog(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] err : ") + QString::fromUtf8(e.what()));
-        loaded = false;
-    }
-    if (loaded) {
+    bool renewed = false;
+    const QString token = signin::RenewTokenIfDue(li.Token, &renewed);
+    if (token.isEmpty())
+        return;
+    if (renewed)
+        WriteLog(QStringLiteral("[TFm_Login.Timer_AutoLoginTimer] new : ") + RedactSecret(token));
+    if (LoadShopInfo()) {
         leaveScreen();
         Q_EMIT OnOKLogin();
     }
 }
 
 // ---- Requests ------------------------------------------------------------------
+
+signin::Entries TFm_Login::entries() const
+{
+    return { edit_phone->text().trimmed(), edit_smspw->text().trimmed(), ownerSelected(),
+        check_autologin->down() };
+}
+
+bool TFm_Login::report(const signin::Outcome& outcome, const char* operation)
+{
+    if (!outcome.error.isEmpty())
+        WriteLog(QStringLiteral("[TFm_Login.") + QLatin1String(operation) + QStringLiteral("] err : ")
+            + outcome.error);
+    if (!outcome.message.isEmpty())
+        MsgBox(outcome.message);
+    return outcome.ok;
+}
 
 void TFm_Login::btn_sendsmsClick()
 {
@@ -488,17 +477,7 @@ void TFm_Login::btn_sendsmsClick()
 void TFm_Login::SendAuthSms()
 {
     WriteLog(QStringLiteral("[TFm_Login.SendAuthSms]"));
-    const QString body = SmsSendBody(edit_phone->text().trimmed());
-    const QString reply = HTTPS_POST(ownerSelected() ? URL_SmsSend() : URL_SmsSendSub(), body);
-    if (reply.isEmpty()) {
-        MsgBox(kNetworkErrorMessage);
-        return;
-    }
-    const nlohmann::json json = jsonread::parseObject(reply);
-    if (jsonread::flag(json, "result"))
-        MsgBox(QStringLiteral("인증번호가 발송되었습니다."));
-    else
-        MsgBox(jsonread::text(json, "msg"));
+    MsgBox(signin::RequestSmsCode(edit_phone->text().trimmed(), ownerSelected()));
 }
 
 void TFm_Login::btn_loginClick()
@@ -521,87 +500,11 @@ void TFm_Login::btn_loginClick()
 bool TFm_Login::AuthSmsLogin()
 {
     WriteLog(QStringLiteral("[TFm_Login.AuthSmsLogin]"));
-    const QString phone = DigitsOnly(edit_phone->text());
-    const QString code = edit_smspw->text().trimmed();
-    const QString isSub = ownerSelected() ? QStringLiteral("0") : QStringLiteral("1");
-    const QString reply = HTTPS_GET(URL_Auth(phone, code, isSub));
-    if (reply.isEmpty()) {
-        MsgBox(kNetworkErrorMessage);
-        return false;
-    }
-    try {
-        const nlohmann::json json = jsonread::parseObject(reply);
-        if (jsonread::flag(json, "result")) {
-            TLoginInfo::LoginInfoClear();
-            TLoginInfo& li = LoginInfo();
-            li.Token = jsonread::text(json, "token");
-            li.ShopId = JwtGetString(li.Token, QStringLiteral("id"));
-            return LoadShopInfo();
-        }
-        MsgBox(jsonread::text(json, "msg"));
-        return false;
-    } catch (const std::exception& e) {
-        WriteLog(QStringLiteral("[TFm_Login.AuthSmsLogin] err : ") + QString::fromUtf8(e.what()));
-        return false;
-    }
+    return report(signin::SignInWithCode(entries()), "AuthSmsLogin");
 }
 
 bool TFm_Login::LoadShopInfo()
 {
-    const std::optional<nlohmann::json> shop = POST_Shopinfo();
-    if (!shop) {
-        MsgBox(kNetworkErrorMessage);
-        return false;
-    }
-    if (!jsonread::hasValue(*shop, "lastCard")) {
-        MsgBox(QStringLiteral("카드를 먼저 생성해주셔야 합니다."));
-        return false;
-    }
-    TLoginInfo& li = LoginInfo();
-    li.AutoLogin = check_autologin->down();
-    li.LoginPhone = edit_phone->text().trimmed();
-    li.LoginSmsPw = edit_smspw->text().trimmed();
-    li.PointShop = jsonread::text(*shop, "isPoint") == QStringLiteral("A_1");
-    QString error;
-    if (!ReadSignInOptions(li, &error))
-        throw std::runtime_error(error.toStdString());
-    li.Admin = ownerSelected();
-    if (li.PointShop) {
-        const nlohmann::json cardOption
-            = jsonread::parseObject(jsonread::text(jsonread::member(*shop, "card"), "option"));
-        li.Percent = jsonread::number(cardOption, "percent");
-        li.PointCeil = jsonread::flag(cardOption, "ceil");
-    }
-    // The lists are rebuilt, never appended to: an automatic sign-in that
-    // failed half way and is tried again must not repeat entries.
-    QStringList levels;
-    if (jsonread::hasValue(*shop, "levels")) {
-        for (const nlohmann::json& edge : jsonread::member(jsonread::member(*shop, "levels"), "edges")) {
-            const nlohmann::json& node = jsonread::member(edge, "node");
-            levels << jsonread::text(node, "pk") + QStringLiteral("#PUNCH#") + jsonread::text(node, "name")
-                    + QStringLiteral("#PUNCH#") + jsonread::text(node, "percent");
-        }
-    }
-    QStringList options;
-    QStringList staff;
-    const QString optionText = jsonread::text(*shop, "option");
-    if (!isNoText(optionText)) {
-        const nlohmann::json option = jsonread::parseObject(optionText);
-        if (jsonread::hasValue(option, "detail_option")) {
-            for (const nlohmann::json& v : jsonread::member(option, "detail_option"))
-                options << jsonread::asText(v);
-        }
-        if (jsonread::hasValue(option, "detail_staff")) {
-            for (const nlohmann::json& v : jsonread::member(option, "detail_staff"))
-                staff << jsonread::asText(v);
-        }
-    }
-    options << kDirectEntry;
-    li.LevelList = levels;
-    li.OptionList = options;
-    li.StaffList = staff;
-    if (!WriteSignIn(li, &error))
-        throw std::runtime_error(error.toStdString());
-    li.Login = true;
-    return true;
+    // Only the automatic sign-in runs it on its own; its errors carry that tag.
+    return report(signin::LoadShop(entries()), "Timer_AutoLoginTimer");
 }

@@ -3,7 +3,9 @@
 // phone number and an SMS code, or the screen signs in by itself with the
 // stored token. It fills the login record and tells the controller through
 // OnOKLogin (signed in) or OnWaitBack (left without signing in).
+#include "SignIn.h"
 #include "core/Views.h"
+#include "tools/WindowDrag.h"
 
 class QLabel;
 class QLineEdit;
@@ -56,7 +58,8 @@ public:
     void SendAuthSms();
     // Signs in with the phone number and the code; true on success.
     bool AuthSmsLogin();
-    // Loads the shop into the login record and setting.ini; true on success.
+    // Loads the shop into the login record and setting.ini (the automatic
+    // sign-in with a stored token); true on success.
     bool LoadShopInfo();
     // Starts the update check; its outcome releases the automatic sign-in.
     void UpdateCheck();
@@ -92,7 +95,13 @@ private:
     QLineEdit* keypadTarget() const;
     void leaveScreen();
     void buildControls();
-    void dragWindow(Qt::MouseButton button);
+    // What the entries hold for a request.
+    signin::Entries entries() const;
+    // Logs the outcome's error under "[TFm_Login.<operation>] err : ", shows
+    // its message; its success.
+    bool report(const signin::Outcome& outcome, const char* operation);
 
     bool m_formatting = false;
+    // Dragging by the title band, the body and the heading.
+    WindowDrag m_drag { this };
 };

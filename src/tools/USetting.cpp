@@ -20,7 +20,6 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QWindow>
 
 namespace {
 
@@ -367,25 +366,14 @@ void TFm_Setting::ShowLog(const QString& reply)
 
 void TFm_Setting::titleMouseDown(Qt::MouseButton button, QPoint pos)
 {
-    if (button != Qt::LeftButton)
-        return;
-    QWindow* window = windowHandle();
-    if (window && window->startSystemMove())
-        return;
-    // No system move loop here: follow the pointer ourselves.
-    m_manualDrag = true;
-    m_dragOffset = Panel_title->mapTo(this, pos);
+    if (button == Qt::LeftButton)
+        m_drag.press(Panel_title, pos);
 }
 
-void TFm_Setting::titleMouseMove(QPoint pos)
-{
-    if (m_manualDrag)
-        move(Panel_title->mapToGlobal(pos) - m_dragOffset);
-}
+void TFm_Setting::titleMouseMove(QPoint pos) { m_drag.follow(Panel_title, pos); }
 
 void TFm_Setting::titleMouseUp(Qt::MouseButton button, QPoint pos)
 {
     Q_UNUSED(button);
-    titleMouseMove(pos);
-    m_manualDrag = false;
+    m_drag.release(Panel_title, pos);
 }

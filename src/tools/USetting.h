@@ -2,6 +2,8 @@
 // The settings dialog the counter screens open from their settings button:
 // the shop's local options and account (with log-out) on one page, the
 // shop's save log on the other. The caller reads LogoutClose after exec().
+#include "tools/WindowDrag.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -86,6 +88,5 @@ private:
     void titleMouseUp(Qt::MouseButton button, QPoint pos);
 
     QPointer<QWidget> m_owner;
-    bool m_manualDrag = false;
-    QPoint m_dragOffset;
+    WindowDrag m_drag { this };
 };

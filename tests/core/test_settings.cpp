@@ -137,7 +137,9 @@ TEST(IniStore, ReadingNeverCreatesAFileAndBadNumbersReadAsZero)
     EXPECT_TRUE(info.Admin);
     EXPECT_FALSE(info.AutoLogin || info.PointShop || info.PointCeil);
     EXPECT_TRUE(info.Token.isEmpty() && info.LoginPhone.isEmpty() && info.ShopId.isEmpty());
-    EXPECT_TRUE(d.autoLogin && d.iconTop); // the dialog's defaults
+    // One default per key: the dialog shows what the start read.
+    EXPECT_EQ(d.autoLogin, info.AutoLogin);
+    EXPECT_TRUE(d.iconTop);
 
     iniWriteStr(kSettingSection, "Notice", QStringLiteral("twelve"));
     EXPECT_EQ(iniReadInt(kSettingSection, "Notice"), 0);
@@ -198,6 +200,21 @@ TEST(LoginRecord, SignInRoundTripAndClear)
     EXPECT_TRUE(info.PointShop && info.PointCeil && info.AutoLogin);
     EXPECT_FALSE(info.Admin);
     EXPECT_DOUBLE_EQ(info.Percent, 2.5);
+}
+
+TEST(LoginRecord, AHandEditedRateThatIsNoRateReadsAsZero)
+{
+    TempDataDir dir;
+    TLoginInfo& info = LoginInfo();
+    for (const char* percent : { "nan", "inf", "-inf", "-50", "1e308", "100.01" }) {
+        dir.writeFile("setting.ini", QByteArray("[PunchlyPos2]\r\nPercent=") + percent + "\r\n");
+        info.Percent = 7;
+        ASSERT_TRUE(ReadStoredSignIn(info, nullptr));
+        EXPECT_EQ(info.Percent, 0) << percent;
+    }
+    dir.writeFile("setting.ini", "[PunchlyPos2]\r\nPercent=100\r\n");
+    ASSERT_TRUE(ReadStoredSignIn(info, nullptr));
+    EXPECT_EQ(info.Percent, 100);
 }
 
 TEST(CommandLine, FirstArgumentAndServiceOptions)

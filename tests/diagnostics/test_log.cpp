@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -173,9 +174,13 @@ TEST(SmallHelpers, InArrayRedactionAndVersion)
     EXPECT_FALSE(InArray("x", {}));
 
     const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJpZCI6MTAwMX0.abcdefSECRET");
-    const QString redacted = RedactTokenInUrl("https://h/store/login?token=" + token);
+    const QString redacted = RedactUrlSecrets("https://h/store/login?token=" + token);
     EXPECT_FALSE(redacted.contains(QStringLiteral("eyJhbGciOiJIUzI1NiJ9"))) << redacted.toStdString();
     EXPECT_TRUE(redacted.endsWith(QStringLiteral("SECRET)")));
+    // The SMS code is a credential too; its last characters would be all of it.
+    EXPECT_EQ(RedactUrlSecrets("https://h/v2/jauth/shop/auth?phone=01011112222&auth=1234&is_sub=0"),
+        QStringLiteral("https://h/v2/jauth/shop/auth?phone=01011112222&auth=(len 4)&is_sub=0"));
+    EXPECT_EQ(RedactUrlSecrets("https://h/a?AUTH=98765"), QStringLiteral("https://h/a?AUTH=(len 5)"));
     EXPECT_EQ(RedactSecret(QString()), QString());
     EXPECT_EQ(RedactTokenMembers(
                   QStringLiteral("{\"result\":true,\"Token\" : \"abc\\\"def123456\",\"msg\":\"ok\"}")),
@@ -195,6 +200,7 @@ struct SeenBox {
     bool topMost = false;
     bool modal = false;
     QStringList logAtShow;
+    Qt::TextFormat labelFormat = Qt::AutoText; // how the box's label lays its text out
 };
 
 // Waits for the message box that `call` opens, notes what it shows and
@@ -216,6 +222,8 @@ template <typename F> SeenBox answerBox(const TempDataDir& dir, QMessageBox::Sta
             seen.topMost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             seen.modal = box->isModal();
             seen.logAtShow = dir.logMessages();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                seen.labelFormat = label->textFormat();
             poll.stop();
             box->button(press)->click();
             return;
@@ -257,4 +265,32 @@ TEST(MsgBox, TheRealBoxIsATopMostModalOkBoxCaptionedWithTheProgramName)
     EXPECT_EQ(cancelled.buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_TRUE(cancelled.topMost);
     EXPECT_EQ(accepted.text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+}
+
+TEST(MsgBox, ServiceTextIsShownAsPlainTextAndCut)
+{
+    TempDataDir dir;
+    WidgetMessagePresenter real;
+    setMessagePresenter(&real);
+    // Markup from the service must not render, load the picture or offer the link.
+    const QString html
+        = QStringLiteral("<b>굵게</b><img src=\"/etc/punchly.png\"><a href=\"file:///etc/passwd\">링크</a>");
+    const SeenBox shown = answerBox(dir, QMessageBox::Ok, [&] { MsgBox(html); });
+    setMessagePresenter(&presenter());
+    EXPECT_EQ(shown.text, html);
+    EXPECT_EQ(shown.labelFormat, Qt::PlainText);
+
+    // A message of megabytes is cut for the box and for its log line.
+    presenter().clear();
+    const QString huge(2'000'000, QLatin1Char('x'));
+    MsgBox(huge);
+    ASSERT_EQ(presenter().messages().size(), 1);
+    const QString cut = presenter().messages()[0];
+    EXPECT_EQ(cut.size(), 1000);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("xxx")) && cut.endsWith(QChar(0x2026)));
+    EXPECT_EQ(dir.logMessages().last(), QStringLiteral("[MsgBox] ") + cut);
+    // A short text, Hangul included, is left whole.
+    presenter().clear();
+    MsgBox(QStringLiteral("인증번호가 발송되었습니다."));
+    EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("인증번호가 발송되었습니다.") });
 }

@@ -4,6 +4,7 @@
 // from the log file, setting.ini and the service's journal).
 #include "signin/LoginTestHelpers.h"
 
+#include "core/DefaultViewFactory.h"
 #include "core/UFake.h"
 #include "diagnostics/Vendrix_Lib.h"
 #include "service/jwtParse.h"
@@ -100,7 +101,7 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
         TFakeOptions options;
         options.first = true;
         options.commonDesktop = dir.root() + QStringLiteral("/desktop");
-        TFm_POSFake controller(options);
+        TFm_POSFake controller(options, std::make_unique<DefaultViewFactory>());
         auto* login = qobject_cast<TFm_Login*>(controller.Fm_Login.data());
         ASSERT_NE(login, nullptr) << "the controller shows no login screen";
         ASSERT_TRUE(showActive(*login));

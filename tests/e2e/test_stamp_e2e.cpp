@@ -5,6 +5,7 @@
 // from the settings dialog that ends the login and frees the screen.
 #include "signin/LoginTestHelpers.h"
 
+#include "core/DefaultViewFactory.h"
 #include "core/UFake.h"
 #include "core/UWait.h"
 #include "screens/UStampShop.h"
@@ -43,7 +44,7 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
     TFakeOptions options;
     options.first = true;
     options.commonDesktop = dir.root() + QStringLiteral("/desktop");
-    TFm_POSFake controller(options);
+    TFm_POSFake controller(options, std::make_unique<DefaultViewFactory>());
     auto* login = qobject_cast<TFm_Login*>(controller.Fm_Login.data());
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(showActive(*login));

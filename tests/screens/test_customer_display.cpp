@@ -89,8 +89,8 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(display));
     const QRect other = QGuiApplication::screens().at(1)->geometry();
     EXPECT_EQ(display->geometry(), other) << "covers the other monitor";
-    EXPECT_EQ(display->Panel_beforeSave->pos(),
-        QPoint((other.width() - 760) / 2, (other.height() - 585) / 2 + 40));
+    EXPECT_EQ(
+        display->Panel_beforeSave->pos(), QPoint((other.width() - 760) / 2, (other.height() - 585) / 2 + 40));
     EXPECT_TRUE(display->Panel_beforeSave->isVisible());
     EXPECT_EQ(display->lb_before->text(), QStringLiteral("618P"));
     EXPECT_EQ(display->edit_phone->text(), QStringLiteral("010-"));
@@ -98,7 +98,8 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
     // The focus timer takes the keyboard back from the counter screen.
     s->activateWindow();
     s->edit_price->setFocus();
-    EXPECT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == display->edit_phone; }, 3000));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return QApplication::focusWidget() == display->edit_phone; }, 3000));
 
     const char* const shown[] = { "010-1", "010-12", "010-123", "010-123-4", "010-123-45", "010-123-456",
         "010-123-4567", "010-1234-5678" };
@@ -116,8 +117,8 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
                        R"("staff":"이하늘","memo":"","price":"12345","point":"618"})"));
     ASSERT_FALSE(display.isNull());
     EXPECT_TRUE(display->Panel_afterSave->isVisible());
-    const QString balance = counter::ReadBalance(POST_MemberPoint(QStringLiteral("01012345678")),
-        QStringLiteral("P")).text;
+    const QString balance
+        = counter::ReadBalance(POST_MemberPoint(QStringLiteral("01012345678")), QStringLiteral("P")).text;
     EXPECT_FALSE(balance.isEmpty());
     EXPECT_EQ(display->lb_current->text(), balance);
     EXPECT_EQ(display->lb_after->text(), QStringLiteral("618P"));
@@ -128,8 +129,10 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
     EXPECT_TRUE(testsupport::waitFor([&] { return !display->isVisible(); }, 3000)) << "closes by itself";
     const QStringList log = dir.logMessages();
     EXPECT_TRUE(log.contains(QStringLiteral("[TFm_PointShop.DualForm_Save] 듀얼메인 : 적립하기")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[TFm_PointShop.DualForm_Close] 듀얼메인 : 고객이 직접 적립하기 완료")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[TFm_PointShop.DualForm_InputNum] 듀얼메인 : 번호받기 010-1234-5678")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[TFm_PointShop.DualForm_Close] 듀얼메인 : 고객이 직접 적립하기 완료")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[TFm_PointShop.DualForm_InputNum] 듀얼메인 : 번호받기 010-1234-5678")));
     EXPECT_TRUE(log.contains(QStringLiteral("[TFm_InputPhone.Timer_DualCloseTimer]")));
 }
 

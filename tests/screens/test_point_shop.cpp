@@ -70,7 +70,6 @@ protected:
         keys(s, digits);
     }
 
-
     QStringList ownLog(int from)
     {
         QStringList own;
@@ -189,8 +188,9 @@ TEST_F(PointShopTest, SaveAndUseSendThePriceAndTypedPoints)
     click(s->btn_confirm_dual);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/api/save")),
-        QStringList { QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"","age":"",)"
-                                     R"("level_id":"","staff":"이하늘","memo":"","price":"12345","point":"1200"})") });
+        QStringList {
+            QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"","age":"",)"
+                           R"("level_id":"","staff":"이하늘","memo":"","price":"12345","point":"1200"})") });
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(back.count(), 1);
     const QStringList own = ownLog(logStart);
@@ -205,8 +205,9 @@ TEST_F(PointShopTest, SaveAndUseSendThePriceAndTypedPoints)
     click(s->btn_confirm_dual);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("차감 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/point_use")),
-        QStringList { QStringLiteral(R"({"type":"phone","member_phone":"01012345678","sex":"","age":"",)"
-                                     R"("level_id":"","staff":"이하늘","memo":"","price":"","point":"300"})") });
+        QStringList {
+            QStringLiteral(R"({"type":"phone","member_phone":"01012345678","sex":"","age":"",)"
+                           R"("level_id":"","staff":"이하늘","memo":"","price":"","point":"300"})") });
 }
 
 TEST_F(PointShopTest, DualMonitorOptionPutsTheFocusOnTheAmount)
@@ -231,13 +232,14 @@ TEST_F(PointShopTest, StartButtonWaysAndRefusals)
         const char* message; // or none
         bool popup;
     } cases[] = {
-        { "use mode", true, true, true, "100", "적립시에만 사용 가능한 버튼입니다.\r\n(차감시 사용불가)", false },
+        { "use mode", true, true, true, "100", "적립시에만 사용 가능한 버튼입니다.\r\n(차감시 사용불가)",
+            false },
         { "no points", true, false, false, "", "포인트를 입력하세요.", false },
         { "zero points", false, true, false, "0", "포인트를 입력하세요.", false },
         { "neither option", false, false, false, "100", "설정에서 듀얼 모니터 혹은 태블릿 사용을 선택하세요.",
             false },
-        { "tablet channel down", false, true, false, "100", "태블릿과 연결이 끊어졌습니다.\r\n다시 로그인 하세요.",
-            false },
+        { "tablet channel down", false, true, false, "100",
+            "태블릿과 연결이 끊어졌습니다.\r\n다시 로그인 하세요.", false },
         { "both options: the monitor way", true, true, false, "100", nullptr, true },
     };
     for (const Case& c : cases) {
@@ -250,11 +252,12 @@ TEST_F(PointShopTest, StartButtonWaysAndRefusals)
             click(s->radio_use);
         const int logStart = int(dir.logMessages().size());
         click(s->btn_pass_dual);
-        EXPECT_EQ(presenter().messages(),
-            c.message ? QStringList { QString::fromUtf8(c.message) } : QStringList());
+        EXPECT_EQ(
+            presenter().messages(), c.message ? QStringList { QString::fromUtf8(c.message) } : QStringList());
         EXPECT_EQ(s->Panel_DualPopup->isVisible(), c.popup);
         if (c.popup) {
-            EXPECT_TRUE(ownLog(logStart).contains(QStringLiteral("[TFm_PointShop.btn_pass_dualClick] 듀얼모니터")));
+            EXPECT_TRUE(
+                ownLog(logStart).contains(QStringLiteral("[TFm_PointShop.btn_pass_dualClick] 듀얼모니터")));
             EXPECT_TRUE(s->Fm_InputPhone.isNull()) << "one monitor: no window elsewhere";
         }
     }
@@ -342,7 +345,8 @@ TEST_F(PointShopTest, TabletWayHandsOverAndEndsOnTheTabletsReport)
         ASSERT_TRUE(s->Panel_DualPopup->isVisible());
         ASSERT_TRUE(testsupport::waitFor([&] { return link.sent().size() > sent; }));
         EXPECT_EQ(link.sent().at(sent++),
-            QStringLiteral(R"({"type":"shop_send","cmd":"temp_save","point":"%1"})").arg(QStringLiteral("1200")));
+            QStringLiteral(R"({"type":"shop_send","cmd":"temp_save","point":"%1"})")
+                .arg(QStringLiteral("1200")));
         EXPECT_FALSE(s->img_text->isVisible());
         EXPECT_FALSE(s->btn_dualpopup_confirm->isVisible());
         EXPECT_EQ(s->btn_dualpopup_cancel->pos(), QPoint(279, 312));

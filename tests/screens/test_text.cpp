@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "diagnostics/Vendrix_Lib.h"
 #include "platform/Platform.h"
 #include "screens/TextHelpers.h"
 

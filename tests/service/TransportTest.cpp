@@ -1,5 +1,6 @@
 // The four transports and QuerySend against the demo service.
 #include "ServiceTestEnv.h"
+#include "diagnostics/Vendrix_Lib.h"
 
 #include "diagnostics/ReportSender.h"
 #include "service/JsonRead.h"
@@ -112,7 +113,9 @@ TEST_F(Transport, ServerErrorGivesEmptyTextErrLineAndOneReportExceptPostNew)
         if (QByteArray(t.name) == "HTTPS_POST")
             EXPECT_TRUE(msg.endsWith(QStringLiteral(", params = ") + kBody)) << msg.toStdString();
         else
-            EXPECT_TRUE(msg.startsWith(QLatin1String(t.reportStart) + url + QStringLiteral(", err = ")))
+            // The sign-in address's SMS code is kept out of the report.
+            EXPECT_TRUE(msg.startsWith(
+                QLatin1String(t.reportStart) + RedactUrlSecrets(url) + QStringLiteral(", err = ")))
                 << msg.toStdString();
         EXPECT_EQ(logStartingWith(QStringLiteral("[SendLog] ")),
             QStringList { QStringLiteral("[SendLog] ") + msg });
@@ -179,6 +182,21 @@ TEST_F(Transport, EveryCallEndsWithTheDefaultPointer)
         QGuiApplication::restoreOverrideCursor();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
+}
+
+TEST_F(Transport, TheBusyPointerStaysUntilTheFailureReportIsSent)
+{
+    QList<bool> busyWhileReporting;
+    setReportPost([&](const QString&, const QByteArray&) {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        busyWhileReporting << (c && c->shape() == Qt::WaitCursor);
+        return QString();
+    });
+    svc().fault(QStringLiteral("/shops/login_sms_send"), QStringLiteral("status"), 1, 500);
+    EXPECT_EQ(HTTPS_POST(URL_SmsSend(), kBody), QString());
+    installReportPost();
+    EXPECT_EQ(busyWhileReporting, QList<bool> { true });
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Transport, QuerySendRetriesOnceWhenTheFirstExchangeFails)
@@ -308,7 +326,12 @@ TEST_F(Transport, RestOperationsSendTheirBodyToTheirEndpoint)
 TEST_F(Transport, TokenRefreshIsSilent)
 {
     const QString old = svc().mintToken(QStringLiteral("1001"), QDateTime::currentSecsSinceEpoch() + 86400);
+    // It leaves the pointer alone (a transport call would end with none).
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     const QString renewed = JwtRefresh(old, URL_Refresh());
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
     EXPECT_FALSE(renewed.isEmpty());
     EXPECT_NE(renewed, old);
     EXPECT_EQ(JwtGetString(renewed, QStringLiteral("id")), QStringLiteral("1001"));

@@ -3,14 +3,17 @@
 // and when the screen signs in by itself.
 #include "LoginTestHelpers.h"
 #include "service/transport.h"
+#include "service/url.h"
 
 #include "diagnostics/Clock.h"
 #include "update/appupdate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -160,6 +163,32 @@ TEST_F(LoginScreen, AccountMarksAndAutoLoginTickToggle)
     EXPECT_TRUE(form->check_autologin->down());
     click(form->Image12);
     EXPECT_FALSE(form->check_autologin->down());
+}
+
+TEST_F(LoginScreen, DraggedByHandWhereTheSystemHasNoMoveLoopAndTheHandOverBothAccountAreas)
+{
+    showScreen();
+    for (QWidget* area :
+        { static_cast<QWidget*>(form->radio_admin3), static_cast<QWidget*>(form->radio_subadmin3) })
+        EXPECT_EQ(area->cursor().shape(), Qt::PointingHandCursor) << area->objectName().toStdString();
+
+    // This test platform offers no move loop; the band, the body and the
+    // heading each drag the window by hand. Positions are local to the
+    // picture, which moves with the window.
+    for (QWidget* handle : { static_cast<QWidget*>(form->Image2), static_cast<QWidget*>(form->Image1),
+             static_cast<QWidget*>(form->Image3) }) {
+        const QPoint start = form->pos();
+        const QPoint grab = handle->mapToGlobal(QPoint(20, 10));
+        auto local = [&](QPoint global) { return handle->mapFromGlobal(global); };
+        testsupport::mouse(handle, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
+        testsupport::mouse(handle, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
+        EXPECT_EQ(form->pos(), start + QPoint(30, 20));
+        testsupport::mouse(handle, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
+        EXPECT_EQ(form->pos(), start + QPoint(60, 40));
+        // After the release the pointer moves without the window.
+        testsupport::mouse(handle, QEvent::MouseMove, local(grab + QPoint(90, 90)), Qt::NoButton);
+        EXPECT_EQ(form->pos(), start + QPoint(60, 40));
+    }
 }
 
 // ---- Signing in by hand ---------------------------------------------------------
@@ -403,6 +432,23 @@ TEST_F(LoginScreen, CrossAndSystemCloseLeaveTheSameWay)
     EXPECT_EQ(log.count(QStringLiteral("[TFm_Login.btn_exitClick]")), 2);
 }
 
+TEST_F(LoginScreen, AnAcceptedSignInWhoseRecordCannotBeKeptSaysSo)
+{
+    // A folder where setting.ini belongs: it can be neither read nor written.
+    ASSERT_TRUE(QDir().mkpath(settingIniPath()));
+    showScreen();
+    fill(QStringLiteral("010-1111-2222"), service().smsCode());
+    click(form->btn_login);
+    EXPECT_EQ(messages().messages(), QStringList { kNetworkMessage });
+    EXPECT_FALSE(LoginInfo().Login);
+    EXPECT_EQ(okSpy->count(), 0);
+    EXPECT_TRUE(form->isVisible());
+    const QStringList log = dir.logMessages();
+    const auto err = std::find_if(log.begin(), log.end(),
+        [](const QString& l) { return l.startsWith(QStringLiteral("[TFm_Login.AuthSmsLogin] err : ")); });
+    EXPECT_NE(err, log.end()) << log.join('\n').toStdString();
+}
+
 // ---- Signing in by itself -------------------------------------------------------
 
 class AutoLogin : public LoginScreen {
@@ -528,3 +574,26 @@ TEST_F(AutoLogin, AnOfferedUpdateHoldsTheAutomaticSignInUntilItIsDeclined)
 }
 
 } // namespace
+
+TEST_F(AutoLogin, TheStoredCodeNeverReachesALogLineOrAReport)
+{
+    TErrorManager::SetSendURL(URL_Log());
+    const QString code = service().smsCode();
+    storeSignIn(QString(), code);
+    // The automatic sign-in with the stored code fails (and is reported); the
+    // user then signs in by hand with the same prefilled code.
+    service().fault(QStringLiteral("/v2/jauth/shop/auth"), QStringLiteral("status"), 1, 500);
+    showScreen();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !messages().messages().isEmpty(); }, 5000));
+    click(form->btn_login);
+    ASSERT_EQ(okSpy->count(), 1);
+
+    const nlohmann::json reports = service().journal()["logs"];
+    ASSERT_EQ(reports.size(), 1u);
+    const QString secret = QStringLiteral("auth=") + code;
+    EXPECT_FALSE(QString::fromStdString(reports.dump()).contains(secret)) << reports.dump();
+    const QStringList log = dir.logMessages();
+    EXPECT_EQ(log.filter(QStringLiteral("auth=(len %1)").arg(code.size())).size(), 3); // two urls, one report
+    for (const QString& line : log)
+        EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+}

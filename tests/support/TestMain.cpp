@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "diagnostics/PunchlyApplication.h"
 
+#include "service/transport.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     TPunchlyApplication app(argc, argv);
     testsupport::RecordingPresenter presenter;
     testsupport::installPresenter(&presenter);
+    installReportPost();
     return RUN_ALL_TESTS();
 }

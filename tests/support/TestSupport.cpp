@@ -4,6 +4,7 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/Clock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
