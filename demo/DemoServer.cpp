@@ -152,7 +152,10 @@ bool DemoServer::start(const Options& options, QString* error)
         return false;
     m_http = new HttpListener([this](const HttpRequest& r, const ReplyHandle& h) { onHttp(r, h); }, this);
     m_httpPort = m_http->start(loopback, quint16(options.httpPort), nullptr, error);
-    return m_httpPort != 0;
+    if (!m_httpPort)
+        return false;
+    m_tabletPort = m_hub->startPlainTablets(loopback, quint16(options.tabletPort), error);
+    return m_tabletPort != 0;
 }
 
 QByteArray DemoServer::readyLine() const
@@ -161,6 +164,7 @@ QByteArray DemoServer::readyLine() const
     line["https"] = m_httpsPort;
     line["wss"] = m_wssPort;
     line["http"] = m_httpPort;
+    line["tablet"] = m_tabletPort;
     line["sms"] = m_options.smsCode.toStdString();
     return QByteArray::fromStdString(line.dump());
 }
@@ -217,6 +221,15 @@ void DemoServer::onHttp(const HttpRequest& request, const ReplyHandle& handle)
             return;
         }
         handle.send(control(request));
+        return;
+    }
+    if (request.path == QStringLiteral("/tablet") || request.path.startsWith(QStringLiteral("/tablet/"))) {
+        // The page hands out shop tokens: never to another machine.
+        if (!request.remote.isLoopback()) {
+            handle.send(jsonReply(403, fail(QStringLiteral("loopback only"))));
+            return;
+        }
+        handle.send(tablet(request));
         return;
     }
     answer(request, handle, [this, &request] {
@@ -505,6 +518,68 @@ HttpReply DemoServer::statusPage() const
     reply.contentType = "text/html; charset=utf-8";
     reply.body = page.toUtf8();
     return reply;
+}
+
+HttpReply DemoServer::tablet(const HttpRequest& request)
+{
+    const QString& path = request.path;
+    static const QList<QPair<QString, QByteArray>> files = {
+        { QStringLiteral("/tablet/tablet.js"), "text/javascript; charset=utf-8" },
+        { QStringLiteral("/tablet/tablet.css"), "text/css; charset=utf-8" },
+    };
+    if (path == QStringLiteral("/tablet") || path == QStringLiteral("/tablet/")) {
+        HttpReply page;
+        page.contentType = "text/html; charset=utf-8";
+        QString error;
+        loadFile(QStringLiteral(":/tablet/index.html"), &page.body, &error);
+        return page;
+    }
+    for (const auto& [file, type] : files) {
+        if (path == file) {
+            HttpReply reply;
+            reply.contentType = type;
+            QString error;
+            loadFile(QStringLiteral(":") + file, &reply.body, &error);
+            return reply;
+        }
+    }
+    const QString shopId = request.queryValue(QStringLiteral("shop"));
+    if (!m_state.hasShop(shopId))
+        return jsonReply(404, fail(QStringLiteral("매장 정보를 찾을 수 없습니다.")));
+    if (path == QStringLiteral("/tablet/session") && request.method == "GET") {
+        // The tablet signs in as its shop (the demo's stand-in for pairing).
+        ojson reply;
+        reply["result"] = true;
+        reply["shop_id"] = shopId.toStdString();
+        reply["name"] = m_state.shopName(shopId).toStdString();
+        reply["point_shop"] = m_state.isPointShop(shopId);
+        reply["ws_port"] = m_tabletPort;
+        reply["token"]
+            = m_signer
+                  ->sign(shopId, m_state.ownerPhone(shopId), QDateTime::currentSecsSinceEpoch() + 86400,
+                      QDateTime::currentSecsSinceEpoch())
+                  .toStdString();
+        return jsonReply(200, reply);
+    }
+    if (path == QStringLiteral("/tablet/benefits") && request.method == "GET") {
+        json body;
+        body["shop"] = shopId.toStdString();
+        body["phone"] = request.queryValue(QStringLiteral("phone")).toStdString();
+        return jsonReply(200, m_state.benefitList(shopId, body));
+    }
+    if (path == QStringLiteral("/tablet/save") && request.method == "POST") {
+        // The customer typed the number the shop handed over: the service saves.
+        const json body = json::parse(request.body.toStdString(), nullptr, false);
+        if (!body.is_object())
+            return jsonReply(400, fail(QStringLiteral("body must be a JSON object")));
+        json save;
+        save["phone"] = textOf(body, "phone").toStdString();
+        save["point"] = textOf(body, "point").toStdString();
+        const ojson reply = m_state.save(shopId, m_state.ownerPhone(shopId), save);
+        persist();
+        return jsonReply(200, reply);
+    }
+    return jsonReply(404, fail(QStringLiteral("요청한 주소를 찾을 수 없습니다.")));
 }
 
 void DemoServer::persist()

@@ -21,6 +21,7 @@ struct Options {
     int httpsPort = 0;
     int wssPort = 0;
     int httpPort = 0;
+    int tabletPort = 0; // plain ws:// for the customer page's tablets
     QString stateFile; // empty: nothing kept across runs
     QString dataDir; // empty: the seed built into the program
     QString smsCode = QStringLiteral("1234");
@@ -36,6 +37,7 @@ public:
     quint16 httpsPort() const { return m_httpsPort; }
     quint16 wssPort() const { return m_wssPort; }
     quint16 httpPort() const { return m_httpPort; }
+    quint16 tabletPort() const { return m_tabletPort; }
     QByteArray readyLine() const;
 
 private:
@@ -58,6 +60,8 @@ private:
     HttpReply logCollector(const HttpRequest& request);
     HttpReply updateFeed(const HttpRequest& request) const;
     HttpReply statusPage() const;
+    // The customer-tablet page and what it asks of the service.
+    HttpReply tablet(const HttpRequest& request);
     void persist();
     void resetAll();
     void trace(const char* listener, const HttpRequest& request) const;
@@ -73,6 +77,7 @@ private:
     quint16 m_httpsPort = 0;
     quint16 m_wssPort = 0;
     quint16 m_httpPort = 0;
+    quint16 m_tabletPort = 0;
     std::deque<Fault> m_faults;
     nlohmann::ordered_json m_requests = nlohmann::ordered_json::array();
     nlohmann::ordered_json m_ws = nlohmann::ordered_json::array();

@@ -67,10 +67,10 @@ quint16 TabletHub::start(
     return m_server->serverPort();
 }
 
-void TabletHub::onEncrypted(QSslSocket* socket)
+void TabletHub::onEncrypted(QTcpSocket* socket)
 {
-    connect(socket, &QSslSocket::readyRead, this, [this, socket] { checkHandshake(socket); });
-    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { checkHandshake(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // A client that never completes its request does not keep the socket.
     QTimer::singleShot(kHandshakeTimeoutMs, socket, [socket] {
         if (!socket->property("upgraded").toBool())
@@ -91,7 +91,7 @@ TabletHub::Role TabletHub::roleOf(const QString& path, const QString& type) cons
     return Role::None;
 }
 
-void TabletHub::checkHandshake(QSslSocket* socket)
+void TabletHub::checkHandshake(QTcpSocket* socket)
 {
     // Look at the request without taking it off the socket: the upgrader
     // reads it again.
@@ -134,17 +134,21 @@ void TabletHub::checkHandshake(QSslSocket* socket)
         refuse(socket, 401, QStringLiteral("매장 정보를 찾을 수 없습니다."));
         return;
     }
+    if (role == Role::Shop && socket->property("plain").toBool()) {
+        refuse(socket, 403, QStringLiteral("매장 연결은 보안 연결만 허용됩니다."));
+        return;
+    }
     if (role == Role::Shop && m_refuseShops) {
         refuse(socket, 503, QStringLiteral("잠시 후 다시 연결하세요."));
         return;
     }
     disconnect(socket, nullptr, this, nullptr);
-    disconnect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->setProperty("upgraded", true);
     m_upgrader->handleConnection(socket);
 }
 
-void TabletHub::refuse(QSslSocket* socket, int status, const QString& msg)
+void TabletHub::refuse(QTcpSocket* socket, int status, const QString& msg)
 {
     disconnect(socket, nullptr, this, nullptr);
     nlohmann::ordered_json body;
@@ -152,6 +156,7 @@ void TabletHub::refuse(QSslSocket* socket, int status, const QString& msg)
     body["msg"] = msg.toStdString();
     const QByteArray text = QByteArray::fromStdString(body.dump());
     const QByteArray reason = status == 401 ? "Unauthorized"
+        : status == 403                     ? "Forbidden"
         : status == 404                     ? "Not Found"
         : status == 503                     ? "Service Unavailable"
                                             : "Bad Request";
@@ -165,32 +170,54 @@ void TabletHub::onUpgraded()
 {
     while (m_upgrader->hasPendingConnections()) {
         QWebSocket* socket = m_upgrader->nextPendingConnection();
-        if (!socket)
-            continue;
-        socket->setParent(this);
-        const QUrl url = socket->requestUrl();
-        const QUrlQuery query(url.query(QUrl::FullyEncoded));
-        const TokenInfo token
-            = m_signer.verify(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
-                QDateTime::currentSecsSinceEpoch());
-        const Role role = roleOf(url.path(), query.queryItemValue(QStringLiteral("type")));
-        if (role == Role::None || token.check != TokenCheck::Valid) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-        m_peers.append({ socket, token.shopId, role == Role::Shop });
-        connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString& text) { onMessage(socket, text.toUtf8(), false); });
-        connect(socket, &QWebSocket::binaryMessageReceived, this,
-            [this, socket](const QByteArray& data) { onMessage(socket, data, true); });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-            m_peers.removeIf([socket](const Peer& peer) { return peer.socket == socket || !peer.socket; });
-            socket->deleteLater();
-        });
+        if (socket)
+            registerPeer(socket);
     }
+}
+
+quint16 TabletHub::startPlainTablets(const QHostAddress& address, quint16 port, QString* error)
+{
+    m_plain = new QTcpServer(this);
+    connect(m_plain, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (m_plain->hasPendingConnections()) {
+            QTcpSocket* socket = m_plain->nextPendingConnection();
+            socket->setProperty("plain", true);
+            onEncrypted(socket);
+        }
+    });
+    if (!m_plain->listen(address, port)) {
+        *error = m_plain->errorString();
+        return 0;
+    }
+    return m_plain->serverPort();
+}
+
+bool TabletHub::registerPeer(QWebSocket* socket)
+{
+    socket->setParent(this);
+    const QUrl url = socket->requestUrl();
+    const QUrlQuery query(url.query(QUrl::FullyEncoded));
+    const TokenInfo token
+        = m_signer.verify(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(),
+            QDateTime::currentSecsSinceEpoch());
+    const Role role = roleOf(url.path(), query.queryItemValue(QStringLiteral("type")));
+    if (role == Role::None || token.check != TokenCheck::Valid || !m_state.hasShop(token.shopId)) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        socket->deleteLater();
+        return false;
+    }
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    m_peers.append({ socket, token.shopId, role == Role::Shop });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+        [this, socket](const QString& text) { onMessage(socket, text.toUtf8(), false); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+        [this, socket](const QByteArray& data) { onMessage(socket, data, true); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        m_peers.removeIf([socket](const Peer& peer) { return peer.socket == socket || !peer.socket; });
+        socket->deleteLater();
+    });
+    return true;
 }
 
 void TabletHub::onMessage(QWebSocket* socket, const QByteArray& utf8, bool binary)

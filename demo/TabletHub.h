@@ -45,6 +45,10 @@ public:
     // tablet would, as a text or a binary message.
     int sendToShop(const QString& shopId, const QByteArray& utf8, bool binary = false);
     int shopConnections(const QString& shopId) const;
+    // A plain (ws://) listener for tablets only: the customer page in a
+    // browser, which does not trust the demo certificate. Program
+    // connections are refused there (403). Returns the port, 0 on failure.
+    quint16 startPlainTablets(const QHostAddress& address, quint16 port, QString* error);
 
 private:
     struct Peer {
@@ -54,10 +58,13 @@ private:
     };
     enum class Role { None, Shop, Tablet };
 
-    void onEncrypted(QSslSocket* socket);
-    void checkHandshake(QSslSocket* socket);
-    void refuse(QSslSocket* socket, int status, const QString& msg);
+    void onEncrypted(QTcpSocket* socket);
+    void checkHandshake(QTcpSocket* socket);
+    void refuse(QTcpSocket* socket, int status, const QString& msg);
     void onUpgraded();
+    // Checks the address and token of an upgraded socket and relays for it;
+    // false (socket closed) when it may not connect.
+    bool registerPeer(QWebSocket* socket);
     void onMessage(QWebSocket* socket, const QByteArray& utf8, bool binary);
     Role roleOf(const QString& path, const QString& type) const;
 
@@ -65,6 +72,7 @@ private:
     const DemoState& m_state;
     JournalFn m_journal;
     QSslServer* m_server = nullptr;
+    QTcpServer* m_plain = nullptr;
     QWebSocketServer* m_upgrader = nullptr;
     QList<Peer> m_peers;
     bool m_refuseShops = false;

@@ -45,6 +45,9 @@ int main(int argc, char** argv)
         QStringLiteral("wss-port"), QStringLiteral("WSS port (0: any free port)."), QStringLiteral("N"));
     const QCommandLineOption httpPort(QStringLiteral("http-port"),
         QStringLiteral("Plain HTTP port (0: any free port)."), QStringLiteral("N"));
+    const QCommandLineOption tabletPort(QStringLiteral("tablet-port"),
+        QStringLiteral("Plain WebSocket port for the customer-tablet page (0: any free port)."),
+        QStringLiteral("N"));
     const QCommandLineOption state(QStringLiteral("state"),
         QStringLiteral("Keep the data in this file across runs."), QStringLiteral("FILE"));
     const QCommandLineOption data(QStringLiteral("data"),
@@ -54,7 +57,7 @@ int main(int argc, char** argv)
         QStringLiteral("The SMS code every account signs in with (default 1234)."), QStringLiteral("CODE"));
     const QCommandLineOption verbose(
         QStringLiteral("verbose"), QStringLiteral("Print every request on standard error."));
-    parser.addOptions({ cert, key, httpsPort, wssPort, httpPort, state, data, sms, verbose });
+    parser.addOptions({ cert, key, httpsPort, wssPort, httpPort, tabletPort, state, data, sms, verbose });
     parser.process(app);
 
     demo::Options options;
@@ -73,7 +76,8 @@ int main(int argc, char** argv)
     if (error.isEmpty()) {
         readPort(parser, httpsPort, &options.httpsPort, &error)
             && readPort(parser, wssPort, &options.wssPort, &error)
-            && readPort(parser, httpPort, &options.httpPort, &error);
+            && readPort(parser, httpPort, &options.httpPort, &error)
+            && readPort(parser, tabletPort, &options.tabletPort, &error);
     }
     if (!error.isEmpty()) {
         std::fprintf(stderr, "punchly-demo-service: %s\n", qPrintable(error));

@@ -201,7 +201,7 @@ bool ReadDialogSettings(DialogSettings* out, QString* error)
     out->autoStart = readSettingFlag(ini, k::AutoStart);
     out->iconTop = readSettingFlag(ini, k::IconTop);
     out->popupOpen = readSettingFlag(ini, k::PopupOpen);
-    out->autoLogin = readSettingFlag(ini, k::AutoLogin);
+    out->autoLogin = readSettingFlag(ini, k::AutoLoginDialog);
     out->dualMonitor = readSettingFlag(ini, k::DualMonitor);
     out->tablet = readSettingFlag(ini, k::Tablet);
     return true;
@@ -213,7 +213,7 @@ bool WriteDialogSettings(const DialogSettings& v, TLoginInfo& info, QString* err
     writeSettingFlag(ini, k::AutoStart, v.autoStart);
     writeSettingFlag(ini, k::IconTop, v.iconTop);
     writeSettingFlag(ini, k::PopupOpen, v.popupOpen);
-    writeSettingFlag(ini, k::AutoLogin, v.autoLogin);
+    writeSettingFlag(ini, k::AutoLoginDialog, v.autoLogin);
     writeSettingFlag(ini, k::DualMonitor, v.dualMonitor);
     writeSettingFlag(ini, k::Tablet, v.tablet);
     const bool ok = finish(ini, error);

@@ -84,8 +84,10 @@ inline constexpr SettingKey AuthCode    { "AuthCode",    K::Text,    0, &TLoginI
 inline constexpr SettingKey PointShop   { "PointShop",   K::Flag,    0, nullptr, &TLoginInfo::PointShop };
 inline constexpr SettingKey Percent     { "Percent",     K::Float,   0, nullptr, nullptr, &TLoginInfo::Percent, 0, 100 };
 inline constexpr SettingKey PointCeil   { "PointCeil",   K::Flag,    0, nullptr, &TLoginInfo::PointCeil };
-// The settings dialog writes "autologin": the same key.
 inline constexpr SettingKey AutoLogin   { "AutoLogin",   K::Flag,    0, nullptr, &TLoginInfo::AutoLogin };
+// The same key as the settings dialog spells it; the dialog ticks its box
+// when the key is missing (it only is before the first sign-in).
+inline constexpr SettingKey AutoLoginDialog { "autologin", K::Flag,  1, nullptr, &TLoginInfo::AutoLogin };
 inline constexpr SettingKey Admin       { "Admin",       K::Flag,    1, nullptr, &TLoginInfo::Admin };
 inline constexpr SettingKey AutoStart   { "autostart",   K::Flag,    0, nullptr, &TLoginInfo::OP_AutoStart, nullptr, -1e300, 1e300, &AutoRunFallback };
 // Read as "icontop" at sign-in: the same key.
@@ -131,7 +133,7 @@ struct DialogSettings {
     bool autoStart = false;
     bool iconTop = true;
     bool popupOpen = false;
-    bool autoLogin = false;
+    bool autoLogin = true;
     bool dualMonitor = false;
     bool tablet = false;
 };

@@ -39,12 +39,6 @@ void bringToFront(QWidget* view)
     view->activateWindow();
 }
 
-void runHook(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
-
 bool restartProgram(const QStringList& arguments)
 {
     // The new copy must find the single-instance lock free.
@@ -96,6 +90,7 @@ TFm_POSFake::~TFm_POSFake()
     drop(Fm_Login);
     drop(Fm_Notice);
     drop(Fm_BenefitUse);
+    endTabletWork();
     if (g_fake == this)
         g_fake = nullptr;
 }
@@ -127,9 +122,9 @@ void TFm_POSFake::FormCreate()
 
     isLogout = false;
     Timer_autotop->setInterval(5000);
-    Timer_conn->setInterval(10000);
+    Timer_conn->setInterval(appConfig().wsCheckIntervalMs);
     Timer_new_notice->setInterval(3600000);
-    Timer_reconn->setInterval(3000);
+    Timer_reconn->setInterval(appConfig().wsWatchdogIntervalMs);
     Timer_autotop->stop();
     Timer_conn->stop();
     Timer_new_notice->stop();
@@ -360,14 +355,6 @@ void TFm_POSFake::FormCloseQuery()
     info.StaffList.clear();
     info.LevelList.clear();
 }
-
-void TFm_POSFake::SocketConnectRun() { runHook(m_options.hooks.SocketConnectRun); }
-
-void TFm_POSFake::SocketDisconnect() { runHook(m_options.hooks.SocketDisconnect); }
-
-void TFm_POSFake::Timer_connTimer() { runHook(m_options.hooks.Timer_connTimer); }
-
-void TFm_POSFake::Timer_reconnTimer() { runHook(m_options.hooks.Timer_reconnTimer); }
 
 void TFm_POSFake::Timer_new_noticeTimer()
 {

@@ -5,6 +5,7 @@
 #include "core/Views.h"
 #include "core/define.h"
 #include "diagnostics/ExceptionNotifier.h"
+#include "tablet/ScWSClient.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,11 +17,11 @@
 #include <optional>
 
 class QTimer;
+class TSocketConnectThread;
 
 // The work of parts that plug into the controller: the exception hooks, the
-// tablet connection and the notice poll. Initialize and
-// Timer_new_noticeTimer, when given, replace the controller's own work (tests
-// use them); an empty tablet hook does nothing.
+// tablet connection and the notice poll. Each hook, when given, replaces the
+// controller's own work (tests of other paths use them).
 struct TFakeHooks {
     // Installs the exception hooks (first step of the start-up).
     std::function<void()> Initialize;
@@ -65,6 +66,8 @@ public:
     int reconn_time = 0;
     int reconn_count = 0;
     bool isThreadRun = false;
+    // The worker of the current connect attempt.
+    std::shared_ptr<TSocketConnectThread> SocketConnectThread;
     TCustomerInfo cInfo;
     bool isLogout = false;
 
@@ -90,11 +93,19 @@ public:
     // Closes the controller: FormCloseQuery, then the program ends.
     void Close();
 
-    // Work of the tablet connection and the notice poll (see TFakeHooks).
+    // The tablet connection (UFakeTablet.cpp).
     void SocketConnectRun();
+    void WebSocketCreate();
     void SocketDisconnect();
+    // The worker's OnFinish; a finish from a worker that is no longer the
+    // current one (abandoned by the watchdog) only ends that worker.
+    void SocketConnectFinish(TSocketConnectThread* Sender);
     void Timer_connTimer();
     void Timer_reconnTimer();
+    // A message from the tablet (through the service).
+    void ScWSClientMessage(const QByteArray& Data, TScWSClient::MessageKind Kind);
+    void ScWSClientAfterDisconnect();
+    // The notice poll (see TFakeHooks).
     void Timer_new_noticeTimer();
 
     // Event handlers.
@@ -133,8 +144,13 @@ private:
     bool showCounter(
         QPointer<TCounterView>& screen, TCounterView* (TViewFactory::*create)(), const QString& logLine);
 
+    // Ends every connect worker and stops their clients (controller going).
+    void endTabletWork();
+
     TFakeOptions m_options;
     std::unique_ptr<TViewFactory> m_factory;
+    // Workers whose thread may still run (the current one and abandoned ones).
+    QList<std::shared_ptr<TSocketConnectThread>> m_socketWorkers;
     bool m_closed = false;
     int m_notifierId = 0;
 };

@@ -30,12 +30,6 @@ QSslConfiguration trustedConfiguration(const QString& caFile)
     return ssl;
 }
 
-bool onGuiThread()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 } // namespace
 
 struct TScWSClient::Impl {
@@ -76,6 +70,36 @@ struct TScWSClient::Impl {
         return true;
     }
 
+    // Ends the socket's thread (any thread but that one); idempotent.
+    void shutdown()
+    {
+        bool running;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            running = started && !stopped;
+            stopped = true;
+            changed.notify_all();
+        }
+        if (!socket)
+            return;
+        if (running) {
+            QWebSocket* s = socket;
+            QMetaObject::invokeMethod(
+                s,
+                [s] {
+                    QObject::disconnect(s, nullptr, nullptr, nullptr);
+                    s->abort();
+                    delete s;
+                },
+                Qt::BlockingQueuedConnection);
+            thread->quit();
+            thread->wait();
+        } else {
+            delete socket;
+        }
+        socket = nullptr;
+    }
+
     void post(std::function<void()> event)
     {
         QMetaObject::invokeMethod(gui, std::move(event), Qt::QueuedConnection);
@@ -112,13 +136,13 @@ struct TScWSClient::Impl {
         if (peerClose) {
             const QByteArray reason = socket->closeReason().toUtf8();
             post([this, reason] {
-                if (onMessage)
-                    onMessage(reason, MessageKind::Close);
+                if (const MessageHandler handler = onMessage)
+                    handler(reason, MessageKind::Close);
             });
         }
         post([this] {
-            if (onDisconnect)
-                onDisconnect();
+            if (const DisconnectHandler handler = onDisconnect)
+                handler();
         });
     }
 
@@ -169,14 +193,14 @@ struct TScWSClient::Impl {
         QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this](const QString& text) {
             const QByteArray data = text.toUtf8();
             post([this, data] {
-                if (onMessage)
-                    onMessage(data, MessageKind::Text);
+                if (const MessageHandler handler = onMessage)
+                    handler(data, MessageKind::Text);
             });
         });
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [this](const QByteArray& data) {
             post([this, data] {
-                if (onMessage)
-                    onMessage(data, MessageKind::Binary);
+                if (const MessageHandler handler = onMessage)
+                    handler(data, MessageKind::Binary);
             });
         });
         QObject::connect(beat, &QTimer::timeout, socket, [this] {
@@ -194,6 +218,7 @@ struct TScWSClient::Impl {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 error = QStringLiteral("heart-beat: no answer within %1 ms").arg(settings.heartbeatTimeoutMs);
+                aborting = true;
             }
             // Abnormal closure: the connection is dropped, not closed.
             socket->abort();
@@ -215,11 +240,13 @@ TScWSClient::Settings TScWSClient::programSettings()
 
 std::shared_ptr<TScWSClient> TScWSClient::create(const Settings& settings)
 {
-    // The socket thread is stopped on the GUI thread; a last reference
-    // dropped on a worker hands the release over to it.
+    // The socket's thread ends as soon as the last reference goes; the object
+    // itself goes at the next turn of the GUI thread's event loop, since that
+    // reference may be dropped inside one of the client's own events.
     return std::shared_ptr<TScWSClient>(new TScWSClient(settings), [](TScWSClient* client) {
+        client->d->shutdown();
         QCoreApplication* app = QCoreApplication::instance();
-        if (onGuiThread() || !app) {
+        if (!app) {
             delete client;
             return;
         }
@@ -248,31 +275,7 @@ TScWSClient::TScWSClient(const Settings& settings)
 
 TScWSClient::~TScWSClient()
 {
-    bool running;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        running = d->started && !d->stopped;
-    }
-    if (running) {
-        QWebSocket* socket = d->socket;
-        QMetaObject::invokeMethod(
-            socket,
-            [socket] {
-                QObject::disconnect(socket, nullptr, nullptr, nullptr);
-                socket->abort();
-                delete socket;
-            },
-            Qt::BlockingQueuedConnection);
-        d->thread->quit();
-        d->thread->wait();
-    } else {
-        delete d->socket;
-    }
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        d->stopped = true;
-        d->changed.notify_all();
-    }
+    d->shutdown();
     delete d->thread;
     // Events still queued for the handlers go with their context.
     delete d->gui;

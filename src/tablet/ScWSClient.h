@@ -37,8 +37,9 @@ public:
     using MessageHandler = std::function<void(const QByteArray& data, MessageKind kind)>;
     using DisconnectHandler = std::function<void()>;
 
-    // Created on the GUI thread. The object is always released on the GUI
-    // thread, whichever thread drops the last reference.
+    // Created on the GUI thread. When the last reference goes (on any thread
+    // but the socket's) the socket's thread ends at once; the object is freed
+    // later on the GUI thread, so a handler may drop the last reference.
     static std::shared_ptr<TScWSClient> create(const Settings& settings = programSettings());
     ~TScWSClient();
     TScWSClient(const TScWSClient&) = delete;

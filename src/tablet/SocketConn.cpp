@@ -1,5 +1,6 @@
 #include "SocketConn.h"
 
+#include "diagnostics/Vendrix_Lib.h"
 #include "diagnostics/uDebugWIn.h"
 
 #include <QRandomGenerator>
@@ -68,7 +69,8 @@ bool TSocketConnectThread::SocketConnect()
         error = QStringLiteral("no client");
     else if (m_client->Connect(FConnURL, &error))
         return true;
-    TDebugWindow::Add(QStringLiteral("Thread... SocketConnect err : ") + error);
+    // The address carries the token; an error text that quotes it must not.
+    TDebugWindow::Add(QStringLiteral("Thread... SocketConnect err : ") + RedactUrlSecrets(error));
     return false;
 }
 
@@ -79,6 +81,7 @@ void TSocketConnectThread::RunThread()
     TDebugWindow::Add(QStringLiteral("Thread... RunThread : ") + m_name);
     if (FOnFinish)
         FOnFinish(this);
+    ReleaseClient();
     // One attempt per worker: the loop never connects a second time, even
     // when nobody ended it.
     if (sThread)

@@ -137,8 +137,8 @@ TEST(IniStore, ReadingNeverCreatesAFileAndBadNumbersReadAsZero)
     EXPECT_TRUE(info.Admin);
     EXPECT_FALSE(info.AutoLogin || info.PointShop || info.PointCeil);
     EXPECT_TRUE(info.Token.isEmpty() && info.LoginPhone.isEmpty() && info.ShopId.isEmpty());
-    // One default per key: the dialog shows what the start read.
-    EXPECT_EQ(d.autoLogin, info.AutoLogin);
+    // A missing key: the start reads automatic sign-in off, the dialog ticks it.
+    EXPECT_TRUE(d.autoLogin);
     EXPECT_TRUE(d.iconTop);
 
     iniWriteStr(kSettingSection, "Notice", QStringLiteral("twelve"));

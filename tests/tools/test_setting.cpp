@@ -167,8 +167,8 @@ TEST_F(SettingDialog, OpensWithDefaultsAndTheStoredPhone)
     EXPECT_FALSE(dlg.cb_popupopen->isChecked());
     EXPECT_FALSE(dlg.cb_dualmonitor->isChecked());
     EXPECT_FALSE(dlg.cb_tablet->isChecked());
-    // Automatic sign-in has one default, off, as the start reads it.
-    EXPECT_FALSE(dlg.cb_autologin->isChecked());
+    // Without the key the start reads automatic sign-in off, but the dialog ticks it.
+    EXPECT_TRUE(dlg.cb_autologin->isChecked());
     EXPECT_EQ(dlg.Label_phone->text(), QStringLiteral("휴대폰번호 : 010-1111-2222"));
     EXPECT_EQ(dlg.lb_version->text(), QStringLiteral("ver ") + GetProductVersion());
     EXPECT_EQ(dlg.sPageControl1->currentWidget(), dlg.sTabSheet_setting);

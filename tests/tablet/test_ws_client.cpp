@@ -1,0 +1,167 @@
+// The tablet client's ping-and-wait and heart-beat against a server that
+// never answers a ping, next to the demo service, which does.
+#include "core/AppConfig.h"
+#include "service/url.h"
+#include "support/DemoBackedTest.h"
+#include "support/TabletLink.h"
+#include "tablet/ScWSClient.h"
+#include "tablet/Udm.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using testsupport::waitFor;
+
+namespace {
+
+// Completes the WebSocket opening handshake, then ignores everything: pings
+// go unanswered, as with a server that has stopped responding. It runs on a
+// thread of its own, since the client's waits block the GUI thread.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_thread.reset(QThread::create([this] { serve(); }));
+        m_thread->start();
+        m_ready.acquire();
+    }
+    ~SilentServer()
+    {
+        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        m_thread->wait();
+    }
+    QString url() const { return QStringLiteral("ws://127.0.0.1:%1/ws/shop/").arg(m_port); }
+
+private:
+    void serve()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                QObject::connect(
+                    socket, &QTcpSocket::readyRead, socket, [socket] { answerHandshake(socket); });
+        });
+        QEventLoop loop;
+        m_loop = &loop;
+        m_port = server.serverPort();
+        m_ready.release();
+        loop.exec();
+    }
+    static void answerHandshake(QTcpSocket* socket)
+    {
+        if (socket->property("open").toBool()) {
+            socket->readAll();
+            return;
+        }
+        const QByteArray head = socket->peek(8192);
+        if (!head.contains("\r\n\r\n"))
+            return;
+        socket->readAll();
+        QByteArray key;
+        for (const QByteArray& line : head.split('\n')) {
+            if (line.toLower().startsWith("sec-websocket-key:"))
+                key = line.mid(line.indexOf(':') + 1).trimmed();
+        }
+        const QByteArray accept
+            = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                  .toBase64();
+        socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Accept: "
+            + accept + "\r\n\r\n");
+        socket->setProperty("open", true);
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    QSemaphore m_ready;
+    QEventLoop* m_loop = nullptr;
+    quint16 m_port = 0;
+};
+
+class WsClient : public testsupport::DemoBackedTest {
+protected:
+    QString demoUrl()
+    {
+        return URL_WSS().replace(QStringLiteral("%s"), service().tokenFor(QStringLiteral("1001")));
+    }
+};
+
+} // namespace
+
+TEST_F(WsClient, AStateQueryPingsAndWaitsForTheAnswerWithoutRunningTheEventLoop)
+{
+    SilentServer silent;
+    TScWSClient::Settings settings = TScWSClient::programSettings();
+    settings.ioTimeoutMs = 300;
+    TDM dm;
+    for (const bool answered : { true, false }) {
+        SCOPED_TRACE(answered ? "the demo service answers" : "a silent server");
+        auto client = TScWSClient::create(settings);
+        QString error;
+        ASSERT_TRUE(client->Connect(answered ? demoUrl() : silent.url(), &error)) << error.toStdString();
+        EXPECT_EQ(client->Ping(&error), answered) << error.toStdString();
+        if (!answered) {
+            EXPECT_EQ(error, QStringLiteral("no answer within 300 ms"));
+        }
+
+        // The query waits on the GUI thread, but nothing else runs meanwhile.
+        bool ranInside = false;
+        QTimer::singleShot(0, [&] { ranInside = true; });
+        dm.ScWSClient = client;
+        EXPECT_EQ(dm.GetSocketState(), QStringLiteral("sOpen")) << "whatever the ping's outcome";
+        EXPECT_FALSE(ranInside);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ranInside);
+    }
+}
+
+TEST_F(WsClient, TheHeartBeatDropsAConnectionWhosePingsGoUnanswered)
+{
+    SilentServer silent;
+    TScWSClient::Settings settings = TScWSClient::programSettings();
+    settings.heartbeatMs = 50;
+    settings.heartbeatTimeoutMs = 300;
+    auto quiet = TScWSClient::create(settings);
+    auto alive = TScWSClient::create(settings);
+    int drops = 0;
+    quiet->setOnAfterDisconnect([&] { ++drops; });
+    alive->setOnAfterDisconnect([&] { ++drops; });
+    QString error;
+    ASSERT_TRUE(quiet->Connect(silent.url(), &error)) << error.toStdString();
+    ASSERT_TRUE(alive->Connect(demoUrl(), &error)) << error.toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return drops == 1; }));
+    EXPECT_EQ(quiet->state(), TScWSClient::State::Aborted);
+    EXPECT_EQ(alive->state(), TScWSClient::State::Open);
+    // The answered one stays open over many heart-beats.
+    QTest::qWait(600);
+    EXPECT_EQ(alive->state(), TScWSClient::State::Open);
+    EXPECT_EQ(drops, 1);
+}
+
+TEST_F(WsClient, AHandlerMayLetGoOfItsClient)
+{
+    // Logging out from inside a tablet message drops the data module's
+    // client, the last reference, while its own event is being handled.
+    testsupport::TabletLink link(service(), QStringLiteral("1001"));
+    ASSERT_TRUE(link.open());
+    int calls = 0;
+    DM()->ScWSClient->setOnMessage([&](const QByteArray&, TScWSClient::MessageKind) {
+        ++calls;
+        DM()->ScWSClient.reset();
+    });
+    ASSERT_EQ(link.tabletSends(R"({"cmd":"temp_finish","type":"member_send"})"), 1);
+    ASSERT_TRUE(waitFor([&] { return calls == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(DM()->ScWSClient);
+    EXPECT_TRUE(waitFor([&] { return link.tabletSends(R"({"cmd":"x","type":"member_send"})") == 0; }))
+        << "the connection ended with its client";
+}
