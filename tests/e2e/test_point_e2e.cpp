@@ -57,8 +57,9 @@ TEST_F(PointEndToEnd, IconAmountSaveAndUse)
     click(screen->btn_confirm_dual);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/api/save")),
-        QStringList { QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"","age":"","level_id":"",)"
-                                     R"("staff":"이하늘","memo":"","price":"12345","point":"618"})") });
+        QStringList {
+            QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"","age":"","level_id":"",)"
+                           R"("staff":"이하늘","memo":"","price":"12345","point":"618"})") });
     EXPECT_FALSE(screen->isVisible());
     EXPECT_TRUE(controller.Fm_Wait->isVisible()) << "back at the icon";
 
