@@ -2,6 +2,7 @@
 
 #include "core/UWait.h"
 #include "screens/UBenefitUse.h"
+#include "screens/UPointShop.h"
 #include "screens/UStampShop.h"
 #include "signin/ULogin.h"
 #include "tools/UNotice.h"
@@ -12,10 +13,7 @@ TLoginView* DefaultViewFactory::createLogin() { return new TFm_Login(); }
 
 TCounterView* DefaultViewFactory::createStampShop() { return new TFm_StampShop(); }
 
-// The point screen is not part of this build yet; the controller keeps the
-// current view without it.
-
-TCounterView* DefaultViewFactory::createPointShop() { return nullptr; }
+TCounterView* DefaultViewFactory::createPointShop() { return new TFm_PointShop(); }
 
 TBenefitView* DefaultViewFactory::createBenefitUse() { return new TFm_BenefitUse(); }
 

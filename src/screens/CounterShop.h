@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace counter {
 
@@ -26,6 +27,7 @@ QStringList ageEntries(); // "10대" .. "50대"
 inline const QString kPhoneStart = QStringLiteral("010-");
 inline const QString kPhoneRefusal = QStringLiteral("핸드폰번호를 정확히 입력하세요.");
 inline const QString kStampRefusal = QStringLiteral("스탬프 수를 입력하세요.");
+inline const QString kPointRefusal = QStringLiteral("포인트를 입력하세요.");
 inline const QString kSaveDone = QStringLiteral("적립 완료 되었습니다.");
 inline const QString kUseDone = QStringLiteral("차감 완료 되었습니다.");
 
@@ -60,6 +62,16 @@ struct Reply {
 };
 Reply ReadReply(const QString& replyText);
 
+// The balance a member-point reply gives the customer display: "current2"
+// followed by `unit` when "result" is true; empty when it is false or cannot
+// be read (`error` then says why).
+struct Balance {
+    bool replied = false; // false: no reply at all
+    QString text;
+    QString error;
+};
+Balance ReadBalance(const QString& replyText, const QString& unit);
+
 // Sex and age codes of the record by list position ("boy"/"girl",
 // "age10".."age50"); empty for a position outside the list.
 QString SexCode(int row);
@@ -76,6 +88,26 @@ QString LevelValue(const QString& entry);
 // ("개" on the stamp screen, "%" on the point screen).
 QString LevelText(const QString& name, const QString& value, const QString& unit);
 QString LevelEntryText(const QString& entry, const QString& unit);
+
+// ---- Points of a point shop ------------------------------------------------
+// A percentage written as the plain decimal number the hint shows (5 gives
+// "5", 2.5 gives "2.5").
+QString PercentText(double percent);
+// The number in a percentage text; 0 when it is not a number.
+double PercentValue(const QString& text);
+// The point box's hint: "(금액의 " + percentage text + "%)".
+QString PercentHint(const QString& percentText);
+// The points for an amount (its digits) at a percentage (a plain decimal
+// text such as "2.5"), computed exactly in decimal and rounded up (`ceil`)
+// or down. None when the amount is not a whole number that fits 64 bits,
+// the percentage is not a plain non-negative decimal, or the points do not
+// fit 32 bits: the box is then left empty and confirm asks for points.
+std::optional<qint32> ProposedPoints(const QString& amountDigits, const QString& percentText, bool ceil);
+// The points box holds a number from 1 to the 32-bit limit.
+bool PointsGiven(const QString& text);
+// An amount or points box's text as shown: its digits grouped "#,0"; the
+// bare digits when they do not fit 64 bits; empty for no digits.
+QString AmountShown(const QString& text);
 
 // Height of a drop-down list: 38 px per entry, at most 180 px.
 int ListHeight(int entries);

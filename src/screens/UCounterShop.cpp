@@ -4,7 +4,9 @@
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
 #include "screens/CounterShop.h"
+#include "screens/PhoneBox.h"
 #include "screens/TextHelpers.h"
+#include "screens/UInputPhone.h"
 #include "screens/UPopup.h"
 #include "service/MemberInfo.h"
 #include "service/transport.h"
@@ -61,6 +63,8 @@ TFm_CounterShop::TFm_CounterShop(const QString& className, QWidget* parent)
 
 TFm_CounterShop::~TFm_CounterShop()
 {
+    // The customer display has no owner: it goes with its screen.
+    delete Fm_InputPhone.data();
     // A lookup still running reports to nobody.
     if (MemberInfo)
         MemberInfo->EndThread();
@@ -230,9 +234,7 @@ void TFm_CounterShop::buildControls()
     Panel_Member = new QWidget(this);
     Panel_Member->setGeometry(89, 68, 366, 416);
     Panel_Member->hide();
-    Panel_Dual = new QWidget(this);
-    Panel_Dual->setGeometry(0, 67, 724, 417);
-    Panel_Dual->hide();
+    buildDualPopup();
     Panel_Benefit = new QWidget(this);
     Panel_Benefit->setGeometry(100, 100, 524, 300);
     Panel_Benefit->hide();
@@ -264,13 +266,55 @@ void TFm_CounterShop::buildControls()
     connect(btn_admin, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_adminClick);
     connect(btn_cancel_dual, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_cancelClick);
     connect(btn_confirm_dual, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_confirmClick);
+    connect(btn_pass_dual, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_pass_dualClick);
+}
+
+void TFm_CounterShop::buildDualPopup()
+{
+    Panel_DualPopup = new QWidget(this);
+    Panel_DualPopup->setGeometry(0, 67, 724, 417);
+    bg = new QLabel(Panel_DualPopup);
+    bg->setPixmap(skin::dualPopupBack());
+    bg->setGeometry(0, 0, 724, 417);
+    bg_info = new QLabel(Panel_DualPopup);
+    bg_info->setPixmap(skin::dualInfoBox());
+    bg_info->setGeometry(81, 91, 550, 147);
+    const auto red = [this](int pixelSize) {
+        auto* l = new QLabel(Panel_DualPopup);
+        l->setFont(skin::entryFont(pixelSize, true));
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(skin::coral().name()));
+        return l;
+    };
+    lb_dualpopup_point = red(31);
+    lb_dualpopup_point->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lb_point = red(31);
+    lb_point->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(skin::textDark().name()));
+    lb_dualpopup_phone = red(31);
+    lb_dualpopup_phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    img_text = new QLabel(Panel_DualPopup);
+    img_text->setPixmap(skin::dualHint());
+    img_text->setGeometry(0, 250, 724, 72);
+    btn_dualpopup_cancel = makeImageButton(Panel_DualPopup,
+        skin::button(QSize(152, 56), QStringLiteral("적립 취소"), skin::ButtonKind::Cancel, 20),
+        skin::button(QSize(152, 56), QStringLiteral("적립 취소"), skin::ButtonKind::Cancel, 20), 81, 328);
+    btn_dualpopup_confirm = makeImageButton(Panel_DualPopup,
+        skin::button(QSize(152, 56), QStringLiteral("적립 처리"), skin::ButtonKind::Confirm, 20),
+        skin::button(QSize(152, 56), QStringLiteral("적립 처리"), skin::ButtonKind::Confirm, 20), 479, 328);
+    for (TNimboImgButtom* b : { btn_dualpopup_cancel, btn_dualpopup_confirm })
+        b->setCursor(Qt::PointingHandCursor);
+    connect(
+        btn_dualpopup_cancel, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_dualpopup_cancelClick);
+    connect(
+        btn_dualpopup_confirm, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_dualpopup_confirmClick);
+    Panel_DualPopup->hide();
 }
 
 void TFm_CounterShop::raiseOverlays()
 {
     // The lists open over the amount area; the blocker covers everything.
     for (QWidget* w : std::initializer_list<QWidget*> { staff_list, option_list, sex_list, age_list,
-             level_list, Panel_Member, Panel_Dual, Panel_Benefit, block_img })
+             level_list, Panel_Member, Panel_DualPopup, Panel_Benefit, block_img })
         w->raise();
 }
 
@@ -332,8 +376,9 @@ void TFm_CounterShop::showEvent(QShowEvent* event)
         return;
     if (!m_placed) {
         m_placed = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        // Centred on its monitor (the primary one unless it was put elsewhere).
+        if (QScreen* own = screen())
+            move(own->availableGeometry().center() - rect().center());
     }
     FormShow();
 }
@@ -369,6 +414,7 @@ void TFm_CounterShop::FormClear()
     option_list->setCurrentRow(-1);
     if (m_clearHidesLists)
         hideLists();
+    lockDualInput(false);
     focusStartBox();
 }
 
@@ -384,17 +430,7 @@ void TFm_CounterShop::focusAtEnd(QLineEdit* edit)
 
 // ---- Keypad and phone box --------------------------------------------------------
 
-void TFm_CounterShop::edit_phoneChange()
-{
-    if (m_formatting)
-        return;
-    m_formatting = true;
-    const QString formatted = FormatPhone(edit_phone->text());
-    if (formatted != edit_phone->text())
-        edit_phone->setText(formatted);
-    edit_phone->setCursorPosition(int(edit_phone->text().size()));
-    m_formatting = false;
-}
+void TFm_CounterShop::edit_phoneChange() { FormatPhoneBox(edit_phone, m_formatting); }
 
 QLineEdit* TFm_CounterShop::keypadTarget() const
 {
@@ -624,7 +660,8 @@ void TFm_CounterShop::MemberInfoFinish(TMemberInfo* sender)
 void TFm_CounterShop::SaveFinish()
 {
     logOperation("SaveFinish");
-    // The customer display hooks in here to end a customer-entered save.
+    // "temp_finish" and "temp_cancel" alike: the tablet's part is over.
+    endDualPopup();
 }
 
 bool TFm_CounterShop::saveMode() const { return radio_save->down(); }
@@ -716,6 +753,11 @@ void TFm_CounterShop::sendTabletCancel()
 void TFm_CounterShop::btn_cancelClick()
 {
     logOperation("btn_cancelClick");
+    clearAction();
+}
+
+void TFm_CounterShop::clearAction()
+{
     sendTabletCancel();
     FormClear();
 }
@@ -723,7 +765,7 @@ void TFm_CounterShop::btn_cancelClick()
 void TFm_CounterShop::btn_exitClick()
 {
     logOperation("btn_exitClick");
-    if (Panel_Dual->isVisible())
+    if (Panel_DualPopup->isVisible())
         return;
     if (m_hideBeforeTabletCancel)
         hide();
@@ -740,6 +782,11 @@ void TFm_CounterShop::closeEvent(QCloseEvent* event)
     if (!isVisible())
         return;
     logOperation("FormCloseQuery");
+    if (Fm_InputPhone && Fm_InputPhone->isVisible()) {
+        WriteLog(QLatin1Char('[') + m_className + QStringLiteral(".FormClose] Fm_InputPhone"));
+        btn_dualpopup_cancelClick();
+        return;
+    }
     btn_exitClick();
 }
 
@@ -804,4 +851,168 @@ void TFm_CounterShop::btn_adminClick()
     logOperation("btn_adminClick");
     ShowBrowser(URL_StoreLogin(LoginInfo().Token));
     btn_exitClick();
+}
+
+// ---- Customer display and tablet hand-over --------------------------------------
+
+void TFm_CounterShop::dualLog(const QString& text) const
+{
+    WriteLog(QLatin1Char('[') + m_className + QLatin1Char('.') + text);
+}
+
+void TFm_CounterShop::btn_pass_dualClick()
+{
+    logOperation("btn_pass_dualClick");
+    if (!saveMode()) {
+        MsgBox(QStringLiteral("적립시에만 사용 가능한 버튼입니다.\r\n(차감시 사용불가)"));
+        return;
+    }
+    if (!amountGiven())
+        return;
+    const TLoginInfo& li = LoginInfo();
+    if (li.OP_DualMonitor) {
+        dualLog(QStringLiteral("btn_pass_dualClick] 듀얼모니터"));
+        DualSave();
+    } else if (li.OP_Tablet) {
+        dualLog(QStringLiteral("btn_pass_dualClick] 태블릿역적립"));
+        if (WSS_CheckOpen())
+            TempSave();
+    } else {
+        dualLog(QStringLiteral("btn_pass_dualClick] "));
+        MsgBox(QStringLiteral("설정에서 듀얼 모니터 혹은 태블릿 사용을 선택하세요."));
+    }
+}
+
+void TFm_CounterShop::lockDualInput(bool locked)
+{
+    if (!m_dualLocksInput)
+        return;
+    edit_phone->setEnabled(!locked);
+    dualAmountBox()->setEnabled(!locked);
+}
+
+void TFm_CounterShop::DualPopupView(bool dual)
+{
+    logOperation("DualPopupView");
+    lockDualInput(true);
+    Panel_DualPopup->show();
+    Panel_DualPopup->raise();
+    lb_dualpopup_point->setText(dualAmountBox()->text());
+    lb_point->setText(dualUnit());
+    // Monitor way: the hint and both buttons; tablet way: the box lower, cancel only.
+    const int shift = dual ? 0 : 24;
+    img_text->setVisible(dual);
+    btn_dualpopup_cancel->move(dual ? QPoint(81, 328) : QPoint(279, 312));
+    btn_dualpopup_confirm->setVisible(dual);
+    bg_info->move(81, 91 + shift);
+    lb_dualpopup_point->setGeometry(m_dualPointRight - 300, 112 + shift, 300, 40);
+    lb_point->setGeometry(m_dualPointRight + 4, 112 + shift, 40, 40);
+    lb_dualpopup_phone->setGeometry(597 - 360, 179 + shift, 360, 40);
+    lb_dualpopup_phone->setText(dual ? counter::kPhoneStart : QStringLiteral("-"));
+}
+
+void TFm_CounterShop::DualSave()
+{
+    logOperation("DualSave");
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int mine = std::max<int>(0, int(screens.indexOf(screen())));
+    DualPopupView(true);
+    if (screens.size() < 2)
+        return;
+    // A new display for every start; the last one (closed by itself) goes.
+    delete Fm_InputPhone.data();
+    QScreen* target = screens.at(mine == 1 ? 0 : 1);
+    auto* display = new TFm_InputPhone();
+    Fm_InputPhone = display;
+    // The whole of the target monitor, set before the window exists (a
+    // monitor may belong to another X screen).
+    display->setScreen(target);
+    display->setGeometry(target->geometry());
+    display->save_point = dualAmountBox()->text();
+    connect(display, &TFm_InputPhone::OnInputNum, this, &TFm_CounterShop::DualForm_InputNum);
+    connect(display, &TFm_InputPhone::OnFormClose, this, &TFm_CounterShop::DualForm_Close);
+    connect(display, &TFm_InputPhone::OnSave, this, &TFm_CounterShop::DualForm_Save);
+    display->show();
+}
+
+void TFm_CounterShop::TempSave()
+{
+    logOperation("TempSave");
+    WSS_Temp_Save(DigitsOnly(dualAmountBox()->text()));
+    DualPopupView(false);
+}
+
+void TFm_CounterShop::DualForm_InputNum(QLineEdit* sender)
+{
+    if (!sender)
+        return;
+    dualLog(QStringLiteral("DualForm_InputNum] 듀얼메인 : 번호받기 ") + sender->text());
+    lb_dualpopup_phone->setText(sender->text());
+}
+
+void TFm_CounterShop::btn_dualpopup_confirmClick()
+{
+    logOperation("btn_dualpopup_confirmClick");
+    DualForm_Save();
+}
+
+void TFm_CounterShop::DualForm_Save()
+{
+    dualLog(QStringLiteral("DualForm_Save] 듀얼메인 : 적립하기"));
+    edit_phone->setText(lb_dualpopup_phone->text());
+    if (!counter::PhoneComplete(edit_phone->text())) {
+        MsgBox(counter::kPhoneRefusal);
+        return;
+    }
+    // The display may be gone (closed by the staff's cancel meanwhile).
+    QPointer<TFm_InputPhone> display = Fm_InputPhone;
+    if (display)
+        display->Saving();
+    const bool ok = dualSaveRequest();
+    if (display) {
+        // Both end the popup through OnFormClose.
+        if (ok)
+            display->SaveFinished();
+        else
+            display->SaveFailed();
+    } else {
+        DualForm_Close();
+    }
+    lockDualInput(false);
+}
+
+void TFm_CounterShop::DualForm_Close()
+{
+    dualLog(QStringLiteral("DualForm_Close] 듀얼메인 : 고객이 직접 적립하기 완료"));
+    endDualPopup();
+}
+
+void TFm_CounterShop::endDualPopup()
+{
+    Panel_DualPopup->hide();
+    lockDualInput(false);
+    if (LoginInfo().OP_PopupOpen) {
+        FormClear();
+    } else {
+        hide();
+        Q_EMIT OnWaitBack();
+    }
+}
+
+void TFm_CounterShop::btn_dualpopup_cancelClick()
+{
+    dualLog(QStringLiteral("btn_dualpopup_cancelClick] 듀얼메인 : 직원이 강제로 취소"));
+    if (LoginInfo().OP_DualMonitor) {
+        clearAction();
+    } else {
+        FormClear();
+        WSS_Temp_Cancel();
+    }
+    Panel_DualPopup->hide();
+    lockDualInput(false);
+    if (Fm_InputPhone) {
+        Fm_InputPhone->hide();
+        Fm_InputPhone->deleteLater();
+    }
+    Fm_InputPhone = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "core/Views.h"
 #include "core/define.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -24,6 +25,7 @@ class TMemberPanel;
 namespace memberpanel {
 struct Layout;
 }
+class TFm_InputPhone;
 
 class TFm_CounterShop : public TCounterView {
     Q_OBJECT
@@ -67,11 +69,23 @@ public:
     TNimboImgButtom* block_img = nullptr; // swallows clicks while the benefit panel is open
 
     // Places of the hosted panels, all hidden: the member panel (89,68,
-    // width 366), the customer-display popup (0,67) and the benefit panel
-    // (100,100). Their own work fills them.
+    // width 366) and the benefit panel (100,100). Their own work fills them.
     QWidget* Panel_Member = nullptr;
-    QWidget* Panel_Dual = nullptr;
     QWidget* Panel_Benefit = nullptr;
+
+    // The waiting popup over the body while the customer enters the number
+    // (on the customer display or the tablet).
+    QWidget* Panel_DualPopup = nullptr;
+    QLabel* bg = nullptr;
+    QLabel* bg_info = nullptr;
+    QLabel* lb_dualpopup_point = nullptr;
+    QLabel* lb_point = nullptr;
+    QLabel* lb_dualpopup_phone = nullptr;
+    QLabel* img_text = nullptr;
+    TNimboImgButtom* btn_dualpopup_cancel = nullptr; // "적립 취소"
+    TNimboImgButtom* btn_dualpopup_confirm = nullptr; // "적립 처리"
+    // The customer display of the current monitor-way start, if any.
+    QPointer<TFm_InputPhone> Fm_InputPhone;
     // The member panel's search box, once the panel provides one.
     QLineEdit* edit_search = nullptr;
     // The member panel inside Panel_Member, once the screen hosts one.
@@ -112,6 +126,16 @@ public:
     void sex_listClick();
     void age_listClick();
     void level_listClick();
+    // The customer display and the tablet hand-over.
+    void btn_pass_dualClick();
+    void DualSave();
+    void TempSave();
+    void DualPopupView(bool dual);
+    void btn_dualpopup_confirmClick();
+    void DualForm_Save();
+    void btn_dualpopup_cancelClick();
+    void DualForm_Close();
+    void DualForm_InputNum(QLineEdit* sender);
 
     // The member panel (UCounterMembers.cpp).
     void btn_searchClick();
@@ -182,6 +206,11 @@ protected:
     virtual void applyPickedLevel(const QString& entry) = 0;
     // "개" or "%".
     virtual QString levelUnit() const = 0;
+    // The count or point box whose number the customer display shows, its
+    // unit there ("개" or "P"), and the save without a message of its own.
+    virtual QLineEdit* dualAmountBox() const = 0;
+    virtual QString dualUnit() const = 0;
+    virtual bool dualSaveRequest() = 0;
     // Where the phone box would take the focus (the point screen may prefer its amount box).
     virtual void focusStartBox();
 
@@ -195,11 +224,21 @@ protected:
     // Exit hides the screen before the tablet hears of the cancellation
     // (the point screen's order) instead of after.
     bool m_hideBeforeTabletCancel = false;
+    // The popup disables the phone box and the amount box (the point screen).
+    bool m_dualLocksInput = false;
+    // Right edge of the popup's number (566 stamp, 575 point).
+    int m_dualPointRight = 566;
 
 private:
     void FormShow();
     void edit_phoneChange();
     void buildControls();
+    void buildDualPopup();
+    void endDualPopup();
+    void lockDualInput(bool locked);
+    void clearAction();
+    // "[<class>." + text: the customer display's lines carry words after the bracket.
+    void dualLog(const QString& text) const;
     void hideLists(QListWidget* except = nullptr);
     void toggleList(QListWidget* list);
     void sendTabletCancel();

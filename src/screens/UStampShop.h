@@ -63,6 +63,9 @@ protected:
     void pickedMemberAmounts() override;
     void memberBenefitClick(const QString& phone) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QLineEdit* dualAmountBox() const override { return edit_stamp; }
+    QString dualUnit() const override { return levelUnit(); }
+    bool dualSaveRequest() override { return SaveStamp(true); }
 
 private:
     void fillRequest();

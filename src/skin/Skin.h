@@ -86,6 +86,20 @@ QPixmap dropFace(QSize size);
 // "point_edit_btn" (50 x 28); a null picture for any other name.
 QPixmap gridBitmap(const QString& name);
 
+// ---- Customer display ------------------------------------------------------
+// The counter screen's waiting popup: 724 x 417 dark ground with the waiting
+// line, the 550 x 147 white box with its two row captions, and the 724 x 72
+// hint about the "적립처리" button.
+QPixmap dualPopupBack();
+QPixmap dualInfoBox();
+QPixmap dualHint();
+// The customer display's panels: before the save (673 x 484: heading, frame
+// for the number, consent notice, prompt, frame of the phone box), loading
+// (680 x 405) and after the save (680 x 405, with the "현재보유" box).
+QPixmap customerBeforeSave();
+QPixmap customerLoading();
+QPixmap customerAfterSave();
+
 // ---- Small windows (settings, notice, memo) --------------------------------
 constexpr int kSmallTitleHeight = 41;
 // `width` x 41 band in RGB 51,51,51 with `title` in white at the left and the

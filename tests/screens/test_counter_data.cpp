@@ -141,3 +141,100 @@ TEST(MemberLogReader, HeadersCountersAndSavedMemo)
     EXPECT_EQ(memberlog::SavedMemo(QStringLiteral("  hello  ")), QStringLiteral("hello"));
     EXPECT_EQ(memberlog::SavedMemo(QStringLiteral("   ")), QString());
 }
+
+TEST(PointArithmetic, ProposedPointsAreExactAndRoundedAsTheShopSays)
+{
+    struct Case {
+        const char* amount;
+        const char* percent;
+        int up; // rounding up; -1: no proposal
+        int down; // rounding down
+    } cases[] = {
+        { "12345", "5", 618, 617 }, // 617.25
+        { "1000", "10", 100, 100 },
+        { "10", "5", 1, 0 },
+        { "100", "7", 7, 7 },
+        { "1000", "2.5", 25, 25 },
+        { "999", "2.5", 25, 24 }, // 24.975
+        { "3", "0.1", 1, 0 }, // 0.003 (a binary double would drift here)
+        { "1000", "0.3", 3, 3 }, // exactly 3, not 3.0000000000000004
+        { "0", "5", 0, 0 },
+        { "12345", "0", 0, 0 },
+        { "00012345", "5", 618, 617 }, // leading zeros
+        // The 32-bit limit: 2147483647 points fit, one more does not.
+        { "2147483647", "100", 2147483647, 2147483647 },
+        { "2147483648", "100", -1, -1 },
+        { "4294967294", "50", 2147483647, 2147483647 },
+        { "4294967295", "50", -1, 2147483647 }, // 2147483647.5 rounds up past the limit
+        // Amounts beyond 64 bits, and percentages that are not plain decimals.
+        { "9223372036854775807", "0", 0, 0 },
+        { "9223372036854775808", "0", -1, -1 },
+        { "99999999999999999999999", "1", -1, -1 },
+        { "9223372036854775807", "99999999999999999999", -1, -1 }, // product beyond 128 bits
+        { "100", "-5", -1, -1 },
+        { "100", "1e2", -1, -1 },
+        { "100", "", -1, -1 },
+        { "100", ".", -1, -1 },
+        { "", "5", -1, -1 },
+        { "12a", "5", -1, -1 },
+    };
+    for (const Case& c : cases) {
+        for (const bool ceil : { true, false }) {
+            const std::optional<qint32> p
+                = ProposedPoints(QString::fromUtf8(c.amount), QString::fromUtf8(c.percent), ceil);
+            const int expected = ceil ? c.up : c.down;
+            if (expected < 0)
+                EXPECT_FALSE(p.has_value()) << c.amount << " at " << c.percent << " ceil " << ceil;
+            else
+                EXPECT_EQ(p.value_or(-1), expected) << c.amount << " at " << c.percent << " ceil " << ceil;
+        }
+    }
+}
+
+TEST(PointArithmetic, PercentTextsHintsAndShownAmounts)
+{
+    EXPECT_EQ(PercentText(5), QStringLiteral("5"));
+    EXPECT_EQ(PercentText(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(PercentText(0), QStringLiteral("0"));
+    EXPECT_EQ(PercentText(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(PercentHint(PercentText(2.5)), QStringLiteral("(금액의 2.5%)"));
+    EXPECT_EQ(PercentValue(QStringLiteral("3")), 3.0);
+    EXPECT_EQ(PercentValue(QStringLiteral("2.5")), 2.5);
+    EXPECT_EQ(PercentValue(QStringLiteral("abc")), 0.0);
+    EXPECT_EQ(PercentValue(QString()), 0.0);
+
+    EXPECT_EQ(AmountShown(QStringLiteral("12345")), QStringLiteral("12,345"));
+    EXPECT_EQ(AmountShown(QStringLiteral("1,2345")), QStringLiteral("12,345"));
+    EXPECT_EQ(AmountShown(QStringLiteral("0012")), QStringLiteral("12"));
+    EXPECT_EQ(AmountShown(QString()), QString());
+    EXPECT_EQ(AmountShown(QStringLiteral("99999999999999999999")), QStringLiteral("99999999999999999999"))
+        << "beyond 64 bits: the bare digits, no wrapped number";
+
+    for (const char* refused : { "", "0", "000", "2147483648", "99999999999" })
+        EXPECT_FALSE(PointsGiven(QString::fromUtf8(refused))) << refused;
+    for (const char* given : { "1", "1,200", "2,147,483,647", "0001" })
+        EXPECT_TRUE(PointsGiven(QString::fromUtf8(given))) << given;
+}
+
+TEST(PointArithmetic, BalanceOfAMemberPointReply)
+{
+    struct Case {
+        const char* reply;
+        bool replied;
+        const char* text;
+        bool error;
+    } cases[] = {
+        { R"({"result":true,"current2":"1850"})", true, "1850P", false },
+        { R"({"result":true,"current2":1850})", true, "1850P", false },
+        { R"({"result":false,"msg":"회원 정보가 없습니다."})", true, "", false },
+        { "", false, "", false },
+        { "<html>", true, "", true },
+        { R"({"result":true})", true, "", true },
+    };
+    for (const Case& c : cases) {
+        const Balance b = ReadBalance(QString::fromUtf8(c.reply), QStringLiteral("P"));
+        EXPECT_EQ(b.replied, c.replied) << c.reply;
+        EXPECT_EQ(b.text, QString::fromUtf8(c.text)) << c.reply;
+        EXPECT_EQ(!b.error.isEmpty(), c.error) << c.reply;
+    }
+}

@@ -120,18 +120,6 @@ protected:
             click(s.btn_key[c.digitValue()]);
     }
 
-    // Requests to `path` the service received, with their bodies.
-    QStringList bodiesTo(const QString& path)
-    {
-        QStringList out;
-        const nlohmann::json journal = service().journal();
-        for (const auto& r : journal["requests"]) {
-            if (QString::fromStdString(r.value("path", "")) == path)
-                out << QString::fromStdString(r.value("body", ""));
-        }
-        return out;
-    }
-
     std::unique_ptr<testsupport::TabletLink> link;
 };
 
@@ -208,7 +196,7 @@ TEST_F(StampShopTest, ConfirmRefusesAShortNumberOrNoCountAndSendsNothing)
         EXPECT_EQ(s->focusWidget(), c.countFocused ? s->edit_stamp : s->edit_phone);
         EXPECT_EQ(s->edit_stamp->text(), QString::fromUtf8(c.count)) << "input kept";
     }
-    EXPECT_TRUE(bodiesTo(QStringLiteral("/api/save")).isEmpty());
+    EXPECT_TRUE(requestBodies(QStringLiteral("/api/save")).isEmpty());
 
     // "−" on 1 leaves 1; "+" on an empty count gives 1.
     s->edit_stamp->setText(QStringLiteral("1"));
@@ -239,7 +227,7 @@ TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
     pick(s->age_list, 2);
     click(s->btn_confirm_dual);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
-    EXPECT_EQ(bodiesTo(QStringLiteral("/api/save")),
+    EXPECT_EQ(requestBodies(QStringLiteral("/api/save")),
         QStringList {
             QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"girl","age":"age30",)"
                            R"("level_id":"","staff":"박서준","memo":"포장","price":"0","point":"2"})") });
@@ -260,7 +248,7 @@ TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
     EXPECT_FALSE(s->saveMode());
     click(s->btn_confirm_dual);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("차감 완료 되었습니다.") });
-    EXPECT_EQ(bodiesTo(QStringLiteral("/shop_card/stamp_use")),
+    EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/stamp_use")),
         QStringList { QStringLiteral(R"({"type":"phone","member_phone":"01012345678","sex":"","age":"",)"
                                      R"("level_id":"","staff":"박서준","memo":"","point":"1"})") });
     EXPECT_EQ(back.count(), 2);
@@ -307,7 +295,7 @@ TEST_F(StampShopTest, RefusalsAndFailuresKeepTheInputOrClearWithThePopupOption)
             s->edit_phone->text(), c.popupOpen ? QStringLiteral("010-") : QStringLiteral("010-1234-5678"));
         EXPECT_EQ(s->edit_stamp->text(), c.popupOpen ? QStringLiteral("1") : QStringLiteral("99"));
         EXPECT_EQ(s->saveMode(), c.save) << "clearing keeps the mode";
-        EXPECT_EQ(bodiesTo(path).size(), 1);
+        EXPECT_EQ(requestBodies(path).size(), 1);
     }
     const QStringList log = dir.logMessages();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) {
@@ -530,7 +518,7 @@ TEST_F(StampShopTest, ExitAndCloseRequestHideTheScreenAndKeepTheInput)
 
     // While the customer display is up the cross does nothing.
     s->show();
-    s->Panel_Dual->show();
+    s->Panel_DualPopup->show();
     click(s->btn_exit);
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(back.count(), 2);

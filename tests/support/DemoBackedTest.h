@@ -30,6 +30,18 @@ protected:
 
     static DemoService& service() { return *s_service; }
 
+    // Bodies of the requests to `path` the service received, oldest first.
+    static QStringList requestBodies(const QString& path)
+    {
+        QStringList out;
+        const nlohmann::json journal = s_service->journal();
+        for (const auto& r : journal["requests"]) {
+            if (QString::fromStdString(r.value("path", "")) == path)
+                out << QString::fromStdString(r.value("body", ""));
+        }
+        return out;
+    }
+
     TempDataDir dir;
 
 private:
