@@ -3,6 +3,7 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
 #include "screens/CounterShop.h"
+#include "screens/MemberPanel.h"
 #include "screens/TextHelpers.h"
 #include "service/MemberInfo.h"
 #include "service/requests.h"
@@ -67,11 +68,20 @@ TFm_PointShop::TFm_PointShop(QWidget* parent)
     staff_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edit_phone->setPlaceholderText(QString());
 
-    raiseOverlays();
     bmp_membtn = skin::gridBitmap(QStringLiteral("save_btn"));
     bmp_edit = skin::gridBitmap(QStringLiteral("point_edit_btn"));
+    // A point shop's member rows have no benefit column.
+    hostMemberPanel(memberpanel::PointLayout(), bmp_membtn, QPixmap(), bmp_edit);
+    raiseOverlays();
     shopPercent();
     FormCreate();
+}
+
+void TFm_PointShop::pickedMemberAmounts()
+{
+    edit_price->clear();
+    edit_point->clear();
+    shopPercent();
 }
 
 QLineEdit* TFm_PointShop::amountTarget(QWidget* focused) const

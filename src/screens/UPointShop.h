@@ -53,6 +53,7 @@ private:
     // The percentage in force and the hint showing `hintText`.
     void setPercent(double percent, const QString& hintText);
     void shopPercent();
+    void pickedMemberAmounts() override;
     void fillRequest();
     bool m_formattingPrice = false;
     bool m_formattingPoint = false;

@@ -572,7 +572,7 @@ TEST_F(StampShopTest, MemberSearchRefusesShortTextsAndCountsWhatItFinds)
     EXPECT_EQ(s->edit_search->text(), QStringLiteral("123")) << "the keypad types into the search box";
     click(panel->btn_search);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("검색 할 번호를 정확히 입력하세요.") });
-    EXPECT_TRUE(bodiesTo(QStringLiteral("/v2/gql")).isEmpty());
+    EXPECT_TRUE(requestBodies(QStringLiteral("/v2/gql")).isEmpty());
 
     // No member: "총 : 0" and the message over an empty grid.
     presenter().clear();
@@ -589,7 +589,7 @@ TEST_F(StampShopTest, MemberSearchRefusesShortTextsAndCountsWhatItFinds)
     click(panel->btn_search);
     EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : 1"));
     EXPECT_TRUE(presenter().messages().isEmpty());
-    EXPECT_TRUE(bodiesTo(QStringLiteral("/v2/gql")).last().contains(QStringLiteral("01012345678")));
+    EXPECT_TRUE(requestBodies(QStringLiteral("/v2/gql")).last().contains(QStringLiteral("01012345678")));
 
     // Three members: six rows, member and memo rows in pairs.
     service().control(QStringLiteral("POST"), QStringLiteral("/control/members"),
@@ -679,7 +679,7 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
     });
     clickCell(panel, 0, 3);
     EXPECT_EQ(rows, 4);
-    EXPECT_EQ(bodiesTo(QStringLiteral("/shop_card/log")),
+    EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/log")),
         QStringList { QStringLiteral(R"({"member_id":"70001"})") });
 
     // A 60-character memo saved: the message, the body, a 48 px row.
@@ -693,7 +693,7 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
     clickCell(panel, 1, 5);
     EXPECT_EQ(opened, QStringLiteral("라떼는 오트밀크로"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("저장되었습니다.") });
-    EXPECT_EQ(bodiesTo(QStringLiteral("/shop/add_memo")),
+    EXPECT_EQ(requestBodies(QStringLiteral("/shop/add_memo")),
         QStringList { QStringLiteral(R"({"member_id":"70001","memo":"%1"})").arg(memo) });
     EXPECT_EQ(panel->cell(1, 0), memo);
     EXPECT_EQ(panel->rowHeight(1), 48);
@@ -814,7 +814,7 @@ TEST_F(StampShopTest, BenefitPanelOneBenefitPerCardThenRedeems)
     click(s->btn_stampuse);
     EXPECT_EQ(
         presenter().messages(), QStringList { QStringLiteral("카드당 하나의 혜택만 사용 가능합니다.") });
-    EXPECT_TRUE(bodiesTo(QStringLiteral("/shop_card/use_benefit")).isEmpty());
+    EXPECT_TRUE(requestBodies(QStringLiteral("/shop_card/use_benefit")).isEmpty());
 
     // One line of each card: two requests, one message, the grid searched again.
     s->cb_stampuse->item(1)->setCheckState(Qt::Unchecked);
@@ -824,7 +824,7 @@ TEST_F(StampShopTest, BenefitPanelOneBenefitPerCardThenRedeems)
     EXPECT_EQ(presenter().messages(),
         QStringList { QStringLiteral(
             "혜택 2개 사용 처리하였습니다.\r\n- (카드1) 아메리카노 1잔\r\n- (카드2) 조각 케이크") });
-    EXPECT_EQ(bodiesTo(QStringLiteral("/shop_card/use_benefit")),
+    EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/use_benefit")),
         (QStringList {
             QStringLiteral(
                 R"({"phone":" 01012345678","card_no":"501","member_card_id":"9001","count":"10"})"),
@@ -868,7 +868,7 @@ TEST_F(StampShopTest, BenefitPanelStopsAtAMissingAnswerAndCloses)
     click(s->btn_stampuse);
     EXPECT_EQ(presenter().messages(),
         QStringList { QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.") });
-    EXPECT_EQ(bodiesTo(QStringLiteral("/shop_card/use_benefit")).size(), 1) << "stops at the first";
+    EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/use_benefit")).size(), 1) << "stops at the first";
     EXPECT_TRUE(s->Panel_Benefit->isVisible()) << "the panel stays";
 
     // The cross closes it and gives the search box the focus.
@@ -926,7 +926,7 @@ TEST_F(BenefitWindowTest, PlacesItsListCutsNamesAndCancels)
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("혜택 사용이 취소되었습니다.") });
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(tablet(1), QStringList { cancel("01012345678", false) });
-    EXPECT_TRUE(bodiesTo(QStringLiteral("/shop_card/use_benefit")).isEmpty());
+    EXPECT_TRUE(requestBodies(QStringLiteral("/shop_card/use_benefit")).isEmpty());
 
     // No answer: the message, the window stays and the tablet hears nothing more.
     w->show();
