@@ -197,11 +197,8 @@ void TFm_CounterShop::buildControls()
         const QString label = k.digit == -1 ? QStringLiteral("CLEAR")
             : k.digit == -2                 ? QStringLiteral("<")
                                             : QString::number(k.digit);
-        TNimboImgButtom* key = makeImageButton(this, skin::keypadKey(label, skin::KeyState::Normal),
-            skin::keypadKey(label, skin::KeyState::Pressed), k.x, k.y);
-        key->setOverImage(skin::keypadKey(label, skin::KeyState::Hover));
+        TNimboImgButtom* key = makeKeypadKey(this, label, k.x, k.y);
         key->setCursor(Qt::PointingHandCursor);
-        holdDownWhilePressed(key);
         std::function<void()> action;
         if (k.digit >= 0) {
             // Each digit key carries its digit as its hint.

@@ -186,17 +186,7 @@ void TFm_Login::buildControls()
         const QString label = k.digit == -1 ? QStringLiteral("CLEAR")
             : k.digit == -2                 ? QStringLiteral("<")
                                             : QString::number(k.digit);
-        auto* key = new TNimboImgButtom(this);
-        key->setNormalImage(skin::keypadKey(label, skin::KeyState::Normal));
-        key->setOverImage([label] { return skin::keypadKey(label, skin::KeyState::Hover); });
-        key->setDownImage([label] { return skin::keypadKey(label, skin::KeyState::Pressed); });
-        key->move(k.x, k.y);
-        connect(key, &TNimboImgButtom::mousePressed, key, [key](Qt::MouseButton b, QPoint) {
-            if (b == Qt::LeftButton)
-                key->setDown(true);
-        });
-        connect(key, &TNimboImgButtom::mouseReleased, key,
-            [key](Qt::MouseButton, QPoint) { key->setDown(false); });
+        TNimboImgButtom* key = makeKeypadKey(this, label, k.x, k.y);
         std::function<void()> action;
         if (k.digit >= 0) {
             key->setToolTip(label);

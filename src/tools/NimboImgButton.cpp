@@ -264,3 +264,14 @@ void holdDownWhilePressed(TNimboImgButtom* button)
     QObject::connect(button, &TNimboImgButtom::mouseReleased, button,
         [button](Qt::MouseButton, QPoint) { button->setDown(false); });
 }
+
+TNimboImgButtom* makeKeypadKey(QWidget* parent, const QString& label, int x, int y)
+{
+    auto* key = new TNimboImgButtom(parent);
+    key->setNormalImage(skin::keypadKey(label, skin::KeyState::Normal));
+    key->setOverImage([label] { return skin::keypadKey(label, skin::KeyState::Hover); });
+    key->setDownImage([label] { return skin::keypadKey(label, skin::KeyState::Pressed); });
+    key->move(x, y);
+    holdDownWhilePressed(key);
+    return key;
+}

@@ -108,3 +108,6 @@ TNimboImgButtom* makeImageButton(QWidget* parent, const QPixmap& normal, const Q
 TNimboImgButtom* makeClickArea(QWidget* parent, const QRect& area);
 // Shows the pressed picture while the left button is held (keys, "−", "+").
 void holdDownWhilePressed(TNimboImgButtom* button);
+// One key of an on-screen keypad at x,y: its hover and pressed pictures are
+// drawn at their first use, and it shows pressed while the left button is held.
+TNimboImgButtom* makeKeypadKey(QWidget* parent, const QString& label, int x, int y);
