@@ -37,12 +37,13 @@ QPixmap headingPicture()
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(skin::textDark());
     p.setFont(skin::entryFont(30));
-    p.drawText(QRect(0, 0, 289, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("로그인 하세요!"));
+    skin::drawTextLine(
+        p, QRect(0, 0, 289, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("로그인 하세요!"));
     p.setPen(skin::coral());
     p.setFont(skin::captionFont(12));
-    p.drawText(QRect(0, 44, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
+    skin::drawTextLine(p, QRect(0, 44, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
         QStringLiteral("* 운영자/부운영자 모두 로그인 가능합니다."));
-    p.drawText(QRect(0, 62, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
+    skin::drawTextLine(p, QRect(0, 62, 289, 16), Qt::AlignLeft | Qt::AlignVCenter,
         QStringLiteral("* 인증번호 발송까지 1분 이상 소요될 수 있습니다."));
     return pm;
 }

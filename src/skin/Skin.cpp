@@ -1,9 +1,11 @@
 #include "Skin.h"
 
-#include <QFontMetrics>
+#include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -80,6 +82,36 @@ QString entryFamily() { return QStringLiteral("맑은 고딕"); }
 
 QString captionFamily() { return QStringLiteral("돋움"); }
 
+namespace {
+
+    struct Families {
+        QString entry;
+        QString caption;
+    };
+
+    Families& families()
+    {
+        static Families f;
+        return f;
+    }
+
+    // The family to ask for: the Korean name where the system has it
+    // (Windows), else the first stand-in it has. Asking for an installed
+    // family by its own name spares Qt the substitute chain, for which it
+    // builds a fallback list (a fontconfig sort) for every size and script
+    // the font is used in. With none of them installed the name stays and
+    // its substitutes apply.
+    QString installedFamily(const QStringList& known, const QString& name, const QStringList& standIns)
+    {
+        for (const QString& candidate : QStringList { name } + standIns) {
+            if (known.contains(candidate, Qt::CaseInsensitive))
+                return candidate;
+        }
+        return name;
+    }
+
+} // namespace
+
 void install()
 {
     static bool done = false;
@@ -89,28 +121,106 @@ void install()
     // Windows knows both Korean names (and their English ones); elsewhere the
     // Nanum families stand in, both names by the same one first, so that a
     // start opens two font files (regular and bold) rather than four.
-    QFont::insertSubstitutions(entryFamily(),
-        { QStringLiteral("Malgun Gothic"), QStringLiteral("NanumGothic"), QStringLiteral("NanumBarunGothic"),
-            QStringLiteral("Noto Sans CJK KR") });
-    QFont::insertSubstitutions(captionFamily(),
-        { QStringLiteral("Dotum"), QStringLiteral("NanumGothic"), QStringLiteral("NanumBarunGothic"),
-            QStringLiteral("Noto Sans CJK KR") });
+    const QStringList entryStandIns { QStringLiteral("Malgun Gothic"), QStringLiteral("NanumGothic"),
+        QStringLiteral("NanumBarunGothic"), QStringLiteral("Noto Sans CJK KR") };
+    const QStringList captionStandIns { QStringLiteral("Dotum"), QStringLiteral("NanumGothic"),
+        QStringLiteral("NanumBarunGothic"), QStringLiteral("Noto Sans CJK KR") };
+    QFont::insertSubstitutions(entryFamily(), entryStandIns);
+    QFont::insertSubstitutions(captionFamily(), captionStandIns);
+    const QStringList known = QFontDatabase::families();
+    families().entry = installedFamily(known, entryFamily(), entryStandIns);
+    families().caption = installedFamily(known, captionFamily(), captionStandIns);
     // Pictures are drawn at their first use (and kept): a start that shows
     // the login screen never draws the waiting icon's.
 }
 
 static QFont makeFont(const QString& family, int pixelSize, bool bold)
 {
-    install();
     QFont f(family);
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;
 }
 
-QFont entryFont(int pixelSize, bool bold) { return makeFont(entryFamily(), pixelSize, bold); }
+QFont entryFont(int pixelSize, bool bold)
+{
+    install();
+    return makeFont(families().entry, pixelSize, bold);
+}
 
-QFont captionFont(int pixelSize, bool bold) { return makeFont(captionFamily(), pixelSize, bold); }
+QFont captionFont(int pixelSize, bool bold)
+{
+    install();
+    return makeFont(families().caption, pixelSize, bold);
+}
+
+void drawTextLine(QPainter& p, const QRect& box, int align, const QString& text)
+{
+    if (text.isEmpty() || p.pen().style() == Qt::NoPen)
+        return;
+    // Line breaks and tabs take QPainter's own path.
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c)) {
+            p.drawText(box, align, text);
+            return;
+        }
+    }
+    // The placement QPainter::drawText gives one line of text, without its
+    // first step: asking the font for its common-script metrics. For Korean
+    // text that loads a second copy of the face at this size (the installed
+    // Korean faces do not claim Latin), with a fontconfig match of its own.
+    align = int(QStyle::visualAlignment(p.layoutDirection(), Qt::Alignment(align)));
+    const QRectF r(box);
+    QTextLayout layout(text, p.font());
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setTextDirection(p.layoutDirection());
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const qreal height = line.ascent() + line.descent();
+    const qreal width = line.naturalTextWidth();
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (align & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    qreal boundsX = 0;
+    if (align & Qt::AlignRight)
+        boundsX = r.width() - width;
+    else if (align & Qt::AlignHCenter)
+        boundsX = (r.width() - width) / 2;
+    const bool clip = !r.contains(QRectF(r.x() + boundsX, r.y() + yoff, width, height));
+    if (clip) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    const qreal advance = line.horizontalAdvance();
+    qreal xoff = 0;
+    if (align & Qt::AlignRight)
+        xoff = r.width() - advance;
+    else if (align & Qt::AlignHCenter)
+        xoff = (r.width() - advance) / 2;
+    line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip)
+        p.restore();
+}
+
+QSize textSize(const QString& text, const QFont& font)
+{
+    // What QFontMetrics gives (advance and height), measured on the engines the
+    // text itself uses (see drawTextLine).
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    return QSize(qRound(line.horizontalAdvance()), qRound(line.ascent()) + qRound(line.descent()));
+}
 
 QPixmap waitBar()
 {
@@ -122,7 +232,7 @@ QPixmap waitBar()
         p.setPen(Qt::white);
         p.setFont(entryFont(10));
         // Left part only: the close button covers x 58..84.
-        p.drawText(QRect(6, 0, 52, 26), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
+        drawTextLine(p, QRect(6, 0, 52, 26), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
         return pm;
     });
 }
@@ -135,7 +245,7 @@ QPixmap waitLogo()
         drawStampMark(p, QRectF(27.5, 5, 30, 30), Qt::white);
         p.setPen(Qt::white);
         p.setFont(entryFont(12));
-        p.drawText(QRect(0, 37, 85, 18), Qt::AlignCenter, QStringLiteral("펀칠리"));
+        drawTextLine(p, QRect(0, 37, 85, 18), Qt::AlignCenter, QStringLiteral("펀칠리"));
         return pm;
     });
 }
@@ -158,10 +268,11 @@ QPixmap titleBand()
         drawStampMark(p, QRectF(20, 14, 39, 39), coral());
         p.setPen(Qt::white);
         p.setFont(entryFont(22));
-        p.drawText(QRect(70, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
+        drawTextLine(p, QRect(70, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
         p.setPen(QColor(190, 190, 190));
         p.setFont(captionFont(14));
-        p.drawText(QRect(195, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("펀칠리 적립"));
+        drawTextLine(
+            p, QRect(195, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("펀칠리 적립"));
         // The close cross sits at 680,24 over the band.
         p.drawPixmap(680, 24, closeCross());
         return pm;
@@ -208,7 +319,7 @@ QPixmap pushKey(QSize size, const QString& label, KeyState state)
         p.setPen(textDark());
         const bool word = label.size() > 1;
         p.setFont(entryFont(word ? 15 : 28));
-        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, label);
+        drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, label);
         return pm;
     });
 }
@@ -241,7 +352,7 @@ QPixmap choiceButton(QSize size, const QString& text, bool down)
         p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
         p.setPen(color);
         p.setFont(entryFont(20));
-        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+        drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
         return pm;
     });
 }
@@ -290,7 +401,7 @@ QPixmap gridBitmap(const QString& name)
             p.setRenderHint(QPainter::TextAntialiasing);
             p.setPen(Qt::white);
             p.setFont(captionFont(11, true));
-            p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QString::fromUtf8(b.text));
+            drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, QString::fromUtf8(b.text));
             return pm;
         });
     }
@@ -323,7 +434,7 @@ QPixmap button(QSize size, const QString& text, ButtonKind kind, int pixelSize)
         QPainter p(&pm);
         p.setPen(Qt::white);
         p.setFont(captionFont(pixelSize, true));
-        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+        drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
         return pm;
     });
 }
@@ -345,8 +456,8 @@ QPixmap smallTitleBand(int width, const QString& title)
         if (!title.isEmpty()) {
             p.setPen(Qt::white);
             p.setFont(captionFont(14, true));
-            p.drawText(QRect(15, 0, qMax(0, width - 60), kSmallTitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                title);
+            drawTextLine(p, QRect(15, 0, qMax(0, width - 60), kSmallTitleHeight),
+                Qt::AlignVCenter | Qt::AlignLeft, title);
         }
         p.drawPixmap(width - 32, (kSmallTitleHeight - 22) / 2, closeCross());
         return pm;
@@ -408,15 +519,15 @@ QPixmap entryFrame(QSize size, bool focused)
 QPixmap textPicture(const QString& text, const QFont& font, const QColor& color, QSize size)
 {
     install();
-    const QFontMetrics fm(font);
-    const QSize natural(qMax(1, fm.horizontalAdvance(text)), qMax(1, fm.height()));
+    const QSize measured = textSize(text, font);
+    const QSize natural(qMax(1, measured.width()), qMax(1, measured.height()));
     const QSize s = size.isEmpty() ? natural : size;
     QPixmap pm = blank(s);
     QPainter p(&pm);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(color);
     p.setFont(font);
-    p.drawText(QRect(QPoint(0, 0), s), Qt::AlignVCenter | Qt::AlignLeft, text);
+    drawTextLine(p, QRect(QPoint(0, 0), s), Qt::AlignVCenter | Qt::AlignLeft, text);
     return pm;
 }
 
@@ -445,8 +556,8 @@ QPixmap dualPopupBack()
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(Qt::white);
         p.setFont(entryFont(22, true));
-        p.drawText(
-            QRect(0, 28, 724, 40), Qt::AlignCenter, QStringLiteral("적립이 완료될 때까지 기다려주세요."));
+        drawTextLine(
+            p, QRect(0, 28, 724, 40), Qt::AlignCenter, QStringLiteral("적립이 완료될 때까지 기다려주세요."));
         return pm;
     });
 }
@@ -464,8 +575,9 @@ QPixmap dualInfoBox()
         p.drawLine(30, 74, 520, 74);
         p.setPen(textDark());
         p.setFont(entryFont(22, true));
-        p.drawText(QRect(34, 0, 200, 74), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("적립예정"));
-        p.drawText(QRect(34, 74, 200, 73), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("휴대폰번호"));
+        drawTextLine(p, QRect(34, 0, 200, 74), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("적립예정"));
+        drawTextLine(
+            p, QRect(34, 74, 200, 73), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("휴대폰번호"));
         return pm;
     });
 }
@@ -523,7 +635,7 @@ QPixmap customerBeforeSave()
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(textDark());
         p.setFont(entryFont(30, true));
-        p.drawText(QRect(0, 24, 673, 50), Qt::AlignCenter, QStringLiteral("적립예정"));
+        drawTextLine(p, QRect(0, 24, 673, 50), Qt::AlignCenter, QStringLiteral("적립예정"));
         // Frames of the number (lb_before) and of the phone box.
         p.setPen(QPen(kCustomerPink, 2));
         p.setBrush(Qt::NoBrush);
@@ -532,7 +644,7 @@ QPixmap customerBeforeSave()
         p.drawRoundedRect(QRectF(16, 244, 641, 81), 10, 10);
         p.setPen(QColor(110, 110, 110));
         p.setFont(captionFont(14));
-        p.drawText(QRect(20, 216, 633, 24), Qt::AlignCenter,
+        drawTextLine(p, QRect(20, 216, 633, 24), Qt::AlignCenter,
             QStringLiteral("휴대폰 번호를 입력하고 Enter를 눌러주세요."));
         p.setFont(captionFont(12));
         p.drawText(QRect(30, 340, 613, 120), Qt::AlignCenter | Qt::TextWordWrap,
@@ -551,10 +663,10 @@ QPixmap customerLoading()
         drawStar(p, QPointF(340, 120), 56, QColor(255, 150, 190));
         p.setPen(textDark());
         p.setFont(entryFont(40, true));
-        p.drawText(QRect(0, 200, 680, 60), Qt::AlignCenter, QStringLiteral("적립중입니다"));
+        drawTextLine(p, QRect(0, 200, 680, 60), Qt::AlignCenter, QStringLiteral("적립중입니다"));
         p.setPen(QColor(110, 110, 110));
         p.setFont(entryFont(24, false));
-        p.drawText(QRect(0, 270, 680, 40), Qt::AlignCenter, QStringLiteral("잠시만 기다려주세요."));
+        drawTextLine(p, QRect(0, 270, 680, 40), Qt::AlignCenter, QStringLiteral("잠시만 기다려주세요."));
         return pm;
     });
 }
@@ -570,13 +682,14 @@ QPixmap customerAfterSave()
         p.drawRoundedRect(QRectF(189, 16, 302, 106), 12, 12);
         p.setPen(textDark());
         p.setFont(entryFont(36, true));
-        p.drawText(QRect(0, 140, 680, 60), Qt::AlignCenter, QStringLiteral("적립완료 되었습니다."));
+        drawTextLine(p, QRect(0, 140, 680, 60), Qt::AlignCenter, QStringLiteral("적립완료 되었습니다."));
         // The balance box: its caption at the left, lb_current at the right.
         p.setPen(QPen(keyBorder(), 2));
         p.drawRoundedRect(QRectF(20, 296, 640, 100), 12, 12);
         p.setPen(textDark());
         p.setFont(entryFont(28, true));
-        p.drawText(QRect(50, 296, 200, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("현재보유"));
+        drawTextLine(
+            p, QRect(50, 296, 200, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("현재보유"));
         return pm;
     });
 }

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+class QPainter;
 class QWidget;
 
 namespace skin {
@@ -29,8 +30,8 @@ QColor keyPressed(); // keypad key while held
 QColor logoRed(); // ground of the waiting icon's logo tile
 
 // ---- Fonts -----------------------------------------------------------------
-// Family names the screens ask for. Substitutes are registered by install() so
-// that the Korean names resolve on systems without them (Nanum fonts on Linux).
+// Family names the screens ask for. On systems without them (Linux) install()
+// picks an installed stand-in (Nanum fonts), which the fonts below use.
 QString entryFamily(); // "맑은 고딕"
 QString captionFamily(); // "돋움"
 // Bold "맑은 고딕" at `pixelSize`: entries and amounts.
@@ -114,6 +115,13 @@ QPixmap entryFrame(QSize size, bool focused);
 // `text` drawn in `font` and `color` on a transparent ground; sized to the
 // text when `size` is empty, otherwise centred vertically at the left.
 QPixmap textPicture(const QString& text, const QFont& font, const QColor& color, QSize size = QSize());
+// One line of `text` in `box`, placed exactly as QPainter::drawText(box,
+// align, text) places it, but loading only the font engines the text uses.
+// Text with line breaks or tabs is handed to QPainter::drawText.
+void drawTextLine(QPainter& p, const QRect& box, int align, const QString& text);
+// The advance and height QFontMetrics gives for one line of `text`, measured
+// the same way.
+QSize textSize(const QString& text, const QFont& font);
 // A 1 px high line of `width` in the border colour.
 QPixmap separator(int width);
 
