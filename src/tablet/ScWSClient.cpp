@@ -1,232 +1,115 @@
 #include "ScWSClient.h"
 
+#include "ScWSEngine.h"
 #include "core/AppConfig.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QThread>
-#include <QTimer>
-#include <QUrl>
-#include <QWebSocket>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
-#include <optional>
 
 namespace {
 
-QSslConfiguration trustedConfiguration(const QString& caFile)
+QString defaultModulePath()
 {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!caFile.isEmpty()) {
-        QFile file(caFile);
-        if (file.open(QIODevice::ReadOnly))
-            ssl.addCaCertificates(QSslCertificate::fromData(file.readAll(), QSsl::Pem));
+    const QString name = QStringLiteral(PUNCHLY_WEBSOCKET_MODULE_NAME);
+    // Beside the program as installed; the build tree for tests and benchmarks.
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFileInfo::exists(beside))
+            return beside;
     }
-    return ssl;
+    return QDir(QStringLiteral(PUNCHLY_WEBSOCKET_MODULE_DIR)).filePath(name);
+}
+
+// The module's factory, or null with the reason in `error`. The module stays
+// loaded to the end of the process: its socket threads may outlive callers.
+ScWSEngineCreateFn loadEngineFactory(const QString& path, QString* error)
+{
+    QLibrary module(path.isEmpty() ? defaultModulePath() : path);
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    const QString failed = QStringLiteral("WebSocket module not loaded: ");
+    if (!module.load()) {
+        *error = failed + module.errorString();
+        return nullptr;
+    }
+    const auto version
+        = reinterpret_cast<ScWSEngineInterfaceFn>(module.resolve(PUNCHLY_SCWS_INTERFACE_SYMBOL));
+    const auto create = reinterpret_cast<ScWSEngineCreateFn>(module.resolve(PUNCHLY_SCWS_CREATE_SYMBOL));
+    if (!version || !create) {
+        *error = failed + module.errorString();
+        return nullptr;
+    }
+    if (version() != kScWSEngineInterface) {
+        *error = failed
+            + QStringLiteral("%1 has interface %2, %3 expected")
+                  .arg(module.fileName())
+                  .arg(version())
+                  .arg(kScWSEngineInterface);
+        return nullptr;
+    }
+    return create;
 }
 
 } // namespace
 
 struct TScWSClient::Impl {
     Settings settings;
-    // Built at the first connect (on the socket thread): Qt's TLS layer and
-    // the system's certificates are not loaded at every start of the program.
-    std::optional<QSslConfiguration> ssl;
-    QThread* thread = nullptr; // started by the first connect
-    QWebSocket* socket = nullptr; // lives on `thread`; made by the first connect
-    QTimer* beat = nullptr; // heart-beat ping (socket thread)
-    QTimer* beatTimeout = nullptr; // unanswered heart-beat (socket thread)
     QObject* gui = nullptr; // context of the events on the GUI thread
     MessageHandler onMessage; // GUI thread only
     DisconnectHandler onDisconnect;
-    bool started = false; // GUI/worker: guarded by `mutex`
-    bool stopped = false;
 
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    State state = State::Closed;
-    bool connectDone = true;
-    QString error;
-    bool aborting = false;
-    bool closeRequested = false;
-    bool peerClosing = false;
-    quint64 serial = 0;
-    QByteArray awaitedPong;
-    bool pongArrived = false;
-
-    // Runs `work` on the socket's thread; false when the thread is not
-    // running (a client that never connected has nothing to do there).
-    bool onSocketThread(const std::function<void()>& work, bool wait)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!started || stopped)
-                return false;
-        }
-        QMetaObject::invokeMethod(socket, work, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-        return true;
-    }
-
-    // Ends the socket's thread (any thread but that one); idempotent.
-    void shutdown()
-    {
-        bool running;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            running = started && !stopped;
-            stopped = true;
-            changed.notify_all();
-        }
-        if (!socket)
-            return;
-        if (running) {
-            QWebSocket* s = socket;
-            QMetaObject::invokeMethod(
-                s,
-                [s] {
-                    QObject::disconnect(s, nullptr, nullptr, nullptr);
-                    s->abort();
-                    delete s;
-                },
-                Qt::BlockingQueuedConnection);
-            thread->quit();
-            thread->wait();
-        } else {
-            delete socket;
-        }
-        socket = nullptr;
-    }
+    std::mutex loading; // guards `released` and the making of `engine`
+    bool released = false;
+    // Made by the first connect; until then nothing was ever connected.
+    std::atomic<TScWSEngine*> engine = nullptr;
 
     void post(std::function<void()> event)
     {
         QMetaObject::invokeMethod(gui, std::move(event), Qt::QueuedConnection);
     }
 
-    // Socket thread: the connection is over (or never came about).
-    void onUnconnected()
+    // The engine, loading the module when none was made yet.
+    TScWSEngine* load(QString* error)
     {
-        beat->stop();
-        beatTimeout->stop();
-        State before;
-        bool peerClose;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            before = state;
-            if (before == State::Closed || before == State::Aborted)
-                return;
-            if (error.isEmpty() && socket->error() != QAbstractSocket::UnknownSocketError)
-                error = socket->errorString();
-            peerClose = peerClosing && !closeRequested && !aborting;
-            if (before == State::Connecting)
-                state = State::Closed;
-            else if (aborting)
-                state = State::Aborted;
-            else if (closeRequested || peerClosing)
-                state = State::Closed;
-            else
-                state = State::Aborted; // lost without a close frame
-            connectDone = true;
-            changed.notify_all();
+        std::lock_guard<std::mutex> lock(loading);
+        if (released) {
+            *error = QStringLiteral("client released");
+            return nullptr;
         }
-        if (before == State::Connecting)
-            return;
-        if (peerClose) {
-            const QByteArray reason = socket->closeReason().toUtf8();
-            post([this, reason] {
+        if (TScWSEngine* made = engine.load())
+            return made;
+        const ScWSEngineCreateFn create = loadEngineFactory(settings.modulePath, error);
+        if (!create)
+            return nullptr;
+        // Raised on the socket's thread; the handlers run on the GUI thread.
+        TScWSEngine::Events events;
+        events.message = [this](const QByteArray& data, MessageKind kind) {
+            post([this, data, kind] {
                 if (const MessageHandler handler = onMessage)
-                    handler(reason, MessageKind::Close);
+                    handler(data, kind);
             });
-        }
-        post([this] {
-            if (const DisconnectHandler handler = onDisconnect)
-                handler();
-        });
+        };
+        events.disconnected = [this] {
+            post([this] {
+                if (const DisconnectHandler handler = onDisconnect)
+                    handler();
+            });
+        };
+        TScWSEngine* made = create(&settings, &events);
+        engine.store(made);
+        return made;
     }
 
-    void createSocket(); // the socket, its timers and their connections
-    void wire()
+    void shutdown()
     {
-        QObject::connect(socket, &QWebSocket::connected, socket, [this] {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                state = State::Open;
-                connectDone = true;
-                changed.notify_all();
-            }
-            beat->start();
-        });
-        QObject::connect(socket, &QWebSocket::stateChanged, socket, [this](QAbstractSocket::SocketState s) {
-            if (s == QAbstractSocket::UnconnectedState)
-                onUnconnected();
-        });
-        QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket, [this] {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (error.isEmpty())
-                    error = socket->errorString();
-            }
-            if (socket->state() == QAbstractSocket::UnconnectedState)
-                onUnconnected();
-        });
-        QObject::connect(socket, &QWebSocket::sslErrors, socket, [this](const QList<QSslError>& errors) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (error.isEmpty() && !errors.isEmpty())
-                error = errors.first().errorString();
-        });
-        QObject::connect(socket, &QWebSocket::aboutToClose, socket, [this] {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!closeRequested && !aborting && state == State::Open) {
-                peerClosing = true;
-                state = State::CloseReceived;
-            }
-        });
-        QObject::connect(socket, &QWebSocket::pong, socket, [this](quint64, const QByteArray& payload) {
-            beatTimeout->stop();
-            std::lock_guard<std::mutex> lock(mutex);
-            if (payload == awaitedPong) {
-                pongArrived = true;
-                changed.notify_all();
-            }
-        });
-        QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this](const QString& text) {
-            const QByteArray data = text.toUtf8();
-            post([this, data] {
-                if (const MessageHandler handler = onMessage)
-                    handler(data, MessageKind::Text);
-            });
-        });
-        QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [this](const QByteArray& data) {
-            post([this, data] {
-                if (const MessageHandler handler = onMessage)
-                    handler(data, MessageKind::Binary);
-            });
-        });
-        QObject::connect(beat, &QTimer::timeout, socket, [this] {
-            if (beatTimeout->isActive())
-                return; // the last one is still unanswered
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (state != State::Open)
-                    return;
-            }
-            socket->ping(QByteArrayLiteral("heart-beat"));
-            beatTimeout->start();
-        });
-        QObject::connect(beatTimeout, &QTimer::timeout, socket, [this] {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                error = QStringLiteral("heart-beat: no answer within %1 ms").arg(settings.heartbeatTimeoutMs);
-                aborting = true;
-            }
-            // Abnormal closure: the connection is dropped, not closed.
-            socket->abort();
-        });
+        std::lock_guard<std::mutex> lock(loading);
+        released = true;
+        if (TScWSEngine* made = engine.load())
+            made->shutdown();
     }
 };
 
@@ -264,28 +147,12 @@ TScWSClient::TScWSClient(const Settings& settings)
 {
     d->settings = settings;
     d->gui = new QObject;
-    d->thread = new QThread;
-    d->thread->setObjectName(QStringLiteral("ScWSClient"));
-}
-
-void TScWSClient::Impl::createSocket()
-{
-    // A WebSocket loads Qt's TLS layer when it is made: it is made for the
-    // first connect, not at the start of the program.
-    socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest);
-    beat = new QTimer(socket);
-    beat->setInterval(qMax(1, settings.heartbeatMs));
-    beatTimeout = new QTimer(socket);
-    beatTimeout->setSingleShot(true);
-    beatTimeout->setInterval(qMax(1, settings.heartbeatTimeoutMs));
-    wire();
-    socket->moveToThread(thread);
 }
 
 TScWSClient::~TScWSClient()
 {
     d->shutdown();
-    delete d->thread;
+    delete d->engine.load();
     // Events still queued for the handlers go with their context.
     delete d->gui;
 }
@@ -296,152 +163,49 @@ void TScWSClient::setOnAfterDisconnect(DisconnectHandler handler) { d->onDisconn
 
 TScWSClient::State TScWSClient::state() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->state;
+    const TScWSEngine* engine = d->engine.load();
+    return engine ? engine->state() : State::Closed;
 }
 
-QString TScWSClient::stateName(State state)
-{
-    switch (state) {
-    case State::Connecting:
-        return QStringLiteral("sConnecting");
-    case State::Open:
-        return QStringLiteral("sOpen");
-    case State::CloseSent:
-        return QStringLiteral("sCloseSent");
-    case State::CloseReceived:
-        return QStringLiteral("sCloseReceived");
-    case State::Closed:
-        return QStringLiteral("sClosed");
-    case State::Aborted:
-        return QStringLiteral("sAborted");
-    }
-    return QStringLiteral("sClosed");
-}
+QString TScWSClient::stateName(State state) { return scwsStateName(state); }
 
 bool TScWSClient::Connect(const QString& url, QString* error)
 {
-    {
-        std::unique_lock<std::mutex> lock(d->mutex);
-        if (d->stopped) {
-            *error = QStringLiteral("client released");
-            return false;
-        }
-        if (d->state != State::Closed && d->state != State::Aborted) {
-            *error = QStringLiteral("already connecting or open (%1)").arg(stateName(d->state));
-            return false;
-        }
-        d->state = State::Connecting;
-        d->connectDone = false;
-        d->error.clear();
-        d->aborting = d->closeRequested = d->peerClosing = false;
-        if (!d->started) {
-            d->started = true;
-            d->createSocket();
-            d->thread->start();
-        }
-    }
-    const QUrl address(url);
-    QMetaObject::invokeMethod(
-        d->socket,
-        [this, address] {
-            if (!d->ssl)
-                d->ssl = trustedConfiguration(d->settings.caFile);
-            d->socket->setSslConfiguration(*d->ssl);
-            d->socket->open(QNetworkRequest(address));
-        },
-        Qt::QueuedConnection);
-
-    std::unique_lock<std::mutex> lock(d->mutex);
-    const auto limit = std::chrono::milliseconds(qMax(1, d->settings.connectTimeoutMs));
-    if (!d->changed.wait_for(lock, limit, [this] { return d->connectDone || d->stopped; })) {
-        d->error = QStringLiteral("no connection within %1 ms").arg(d->settings.connectTimeoutMs);
-        d->aborting = true;
-        lock.unlock();
-        QMetaObject::invokeMethod(
-            d->socket, [this] { d->socket->abort(); }, Qt::QueuedConnection);
-        lock.lock();
-        d->changed.wait_for(lock, std::chrono::seconds(5), [this] { return d->connectDone || d->stopped; });
-    }
-    if (d->state == State::Open)
-        return true;
-    *error = d->error.isEmpty() ? QStringLiteral("connection failed") : d->error;
-    return false;
+    TScWSEngine* engine = d->load(error);
+    return engine && engine->Connect(url, error);
 }
+
+// Before the first connect there is no connection: the operations below
+// answer as for a closed one without loading the module.
 
 bool TScWSClient::Ping(QString* error)
 {
-    QByteArray payload;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (d->state != State::Open) {
-            *error = QStringLiteral("not open (%1)").arg(stateName(d->state));
-            return false;
-        }
-        payload = "state-" + QByteArray::number(++d->serial);
-        d->awaitedPong = payload;
-        d->pongArrived = false;
-    }
-    d->onSocketThread([this, payload] { d->socket->ping(payload); }, false);
-    std::unique_lock<std::mutex> lock(d->mutex);
-    const auto limit = std::chrono::milliseconds(qMax(1, d->settings.ioTimeoutMs));
-    d->changed.wait_for(
-        lock, limit, [this] { return d->pongArrived || d->state != State::Open || d->stopped; });
-    if (d->pongArrived)
-        return true;
-    *error = d->state != State::Open ? QStringLiteral("connection lost while waiting for the answer")
-                                     : QStringLiteral("no answer within %1 ms").arg(d->settings.ioTimeoutMs);
+    if (TScWSEngine* engine = d->engine.load())
+        return engine->Ping(error);
+    *error = QStringLiteral("not open (%1)").arg(stateName(State::Closed));
     return false;
 }
 
 bool TScWSClient::SendText(const QString& text, QString* error)
 {
-    if (state() != State::Open) {
-        *error = QStringLiteral("not open (%1)").arg(stateName(state()));
-        return false;
-    }
-    qint64 written = -1;
-    if (!d->onSocketThread([this, &text, &written] { written = d->socket->sendTextMessage(text); }, true)) {
-        *error = QStringLiteral("not connected");
-        return false;
-    }
-    if (written < 0 || (written == 0 && !text.isEmpty())) {
-        *error = QStringLiteral("the message was not sent (%1)").arg(stateName(state()));
-        return false;
-    }
-    return true;
+    if (TScWSEngine* engine = d->engine.load())
+        return engine->SendText(text, error);
+    *error = QStringLiteral("not open (%1)").arg(stateName(State::Closed));
+    return false;
 }
 
 bool TScWSClient::Abort(QString* error)
 {
     Q_UNUSED(error);
-    d->onSocketThread(
-        [this] {
-            {
-                std::lock_guard<std::mutex> lock(d->mutex);
-                d->aborting = true;
-            }
-            d->socket->abort();
-        },
-        true);
+    if (TScWSEngine* engine = d->engine.load())
+        engine->Abort();
     return true;
 }
 
 bool TScWSClient::Close(QString* error)
 {
     Q_UNUSED(error);
-    d->onSocketThread(
-        [this] {
-            {
-                std::lock_guard<std::mutex> lock(d->mutex);
-                if (d->aborting)
-                    return;
-                d->closeRequested = true;
-                if (d->state == State::Open || d->state == State::CloseReceived)
-                    d->state = State::CloseSent;
-            }
-            d->socket->close();
-        },
-        true);
+    if (TScWSEngine* engine = d->engine.load())
+        engine->Close();
     return true;
 }

@@ -13,6 +13,9 @@
 // TLS 1.2 at least. While open, a heart-beat ping goes out at a fixed
 // interval; a ping left unanswered too long drops the connection as an
 // abnormal closure.
+//
+// The socket itself lives in the module punchly_websocket (tablet/ScWSEngine),
+// loaded by the first connect: starting the program maps no network library.
 #include <QByteArray>
 #include <QString>
 
@@ -30,6 +33,9 @@ public:
         int connectTimeoutMs = 90000; // a connect gives up after this
         int heartbeatMs = 15000;
         int heartbeatTimeoutMs = 120000;
+        // The WebSocket module's file; empty: looked for in the program's
+        // folder, then where the build put it.
+        QString modulePath;
     };
     // The settings the program applies to every client (from AppConfig).
     static Settings programSettings();

@@ -8,7 +8,9 @@
 #include "tablet/Udm.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -93,7 +95,61 @@ protected:
     }
 };
 
+// Whether the WebSocket module is mapped into this process (each test runs in
+// a process of its own).
+bool moduleMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("punchly_websocket");
+}
+
 } // namespace
+
+TEST_F(WsClient, TheWebSocketModuleIsLoadedByTheFirstConnectOnly)
+{
+    if (!QFile::exists(QStringLiteral("/proc/self/maps")))
+        GTEST_SKIP() << "no /proc/self/maps";
+    TDM dm; // makes its client, as at the program's start
+    auto client = dm.ScWSClient;
+    int disconnects = 0;
+    client->setOnAfterDisconnect([&] { ++disconnects; });
+    QString error;
+    EXPECT_EQ(client->state(), TScWSClient::State::Closed);
+    EXPECT_FALSE(client->Ping(&error));
+    EXPECT_EQ(error, QStringLiteral("not open (sClosed)"));
+    EXPECT_FALSE(client->SendText(QStringLiteral("x"), &error));
+    EXPECT_TRUE(client->Abort(&error));
+    EXPECT_TRUE(client->Close(&error));
+    EXPECT_FALSE(moduleMapped());
+
+    ASSERT_TRUE(client->Connect(demoUrl(), &error)) << error.toStdString();
+    EXPECT_TRUE(moduleMapped());
+    // The handler set before the module was there still hears the end.
+    EXPECT_TRUE(client->Close(&error));
+    EXPECT_TRUE(waitFor([&] { return disconnects == 1; }));
+}
+
+TEST_F(WsClient, AWebSocketModuleThatCannotBeLoadedFailsTheConnectWithItsReason)
+{
+    QFile junk(QDir(dir.root()).filePath(QStringLiteral("junk.so")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
+    for (const QString& path : { QDir(dir.root()).filePath(QStringLiteral("missing.so")), junk.fileName() }) {
+        SCOPED_TRACE(path.toStdString());
+        TScWSClient::Settings settings = TScWSClient::programSettings();
+        settings.modulePath = path;
+        auto client = TScWSClient::create(settings);
+        QString error;
+        EXPECT_FALSE(client->Connect(demoUrl(), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("WebSocket module not loaded: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_EQ(client->state(), TScWSClient::State::Closed);
+        // Nothing is left behind: a client that finds the module connects.
+        auto good = TScWSClient::create();
+        EXPECT_TRUE(good->Connect(demoUrl(), &error)) << error.toStdString();
+    }
+}
 
 TEST_F(WsClient, AStateQueryPingsAndWaitsForTheAnswerWithoutRunningTheEventLoop)
 {
