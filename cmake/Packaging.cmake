@@ -8,6 +8,11 @@ install(TARGETS PunchlyPos2 RUNTIME DESTINATION .)
 install(DIRECTORY $<TARGET_FILE_DIR:PunchlyPos2>/ DESTINATION . FILES_MATCHING PATTERN "*.dll")
 qt_generate_deploy_app_script(TARGET PunchlyPos2 OUTPUT_SCRIPT punchly_deploy NO_UNSUPPORTED_PLATFORM_ERROR)
 install(SCRIPT ${punchly_deploy})
+# The tablet's WebSocket module, loaded from the program's folder at the first
+# connect, and the Qt libraries only it links (the deploy script follows the
+# program's own links, which no longer include them).
+install(TARGETS punchly_websocket LIBRARY DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::WebSockets> $<TARGET_FILE:Qt6::Network> DESTINATION .)
 
 set(CPACK_PACKAGE_NAME "PunchlyPos2")
 set(CPACK_PACKAGE_VENDOR "Vendrix")
