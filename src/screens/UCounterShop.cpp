@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -104,9 +105,17 @@ TNimboImgButtom* TFm_CounterShop::makeFace(int x, int y, int w, int h, QLabel** 
     return bg;
 }
 
+void TFm_CounterShop::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter p(this);
+    skin::paintBody(p, QPoint(0, 67));
+}
+
 void TFm_CounterShop::buildControls()
 {
-    Image1 = makeImageButton(this, skin::body(448), skin::body(448), 0, 67);
+    // The body is painted by the window (paintEvent); this area takes its clicks.
+    Image1 = makeClickArea(this, QRect(0, 67, 724, 417));
     Image2 = makeImageButton(this, skin::titleBand(), skin::titleBand(), 0, 0);
     btn_exit = makeClickArea(this, QRect(656, 0, 68, 67));
     btn_exit->setCursor(Qt::PointingHandCursor);

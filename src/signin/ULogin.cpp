@@ -105,7 +105,8 @@ TFm_Login::~TFm_Login() = default;
 
 void TFm_Login::buildControls()
 {
-    Image1 = clickPicture(this, skin::body(), 0, 67);
+    // The body is painted by the window (paintEvent); this area takes its clicks.
+    Image1 = clickArea(this, 0, 67, 724, 417);
     Image2 = clickPicture(this, skin::titleBand(), 0, 0);
     btn_exit_img = picture(this, skin::closeCross(), 680, 24, 22, 22);
     btn_exit = clickArea(this, 656, 0, 68, 67);
@@ -244,6 +245,13 @@ void TFm_Login::showEvent(QShowEvent* event)
     // Restoring a minimised window is not a new showing.
     if (!event->spontaneous())
         FormShow();
+}
+
+void TFm_Login::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter p(this);
+    skin::paintBody(p, QPoint(0, 67));
 }
 
 void TFm_Login::FormShow()

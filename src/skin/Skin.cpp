@@ -289,17 +289,15 @@ QPixmap closeCross()
     });
 }
 
-QPixmap body(int keypadLeft)
+void paintBody(QPainter& p, QPoint topLeft, int keypadLeft)
 {
-    return cached(QStringLiteral("body%1").arg(keypadLeft), [keypadLeft] {
-        QPixmap pm = blank(QSize(724, 417), Qt::white);
-        QPainter p(&pm);
-        if (keypadLeft >= 0 && keypadLeft < 724)
-            p.fillRect(QRect(keypadLeft, 0, 724 - keypadLeft, 417), bodyLight());
-        p.setPen(border());
-        p.drawRect(0, 0, 723, 416);
-        return pm;
-    });
+    const QRect area(topLeft, QSize(724, 417));
+    p.fillRect(area, Qt::white);
+    if (keypadLeft >= 0 && keypadLeft < 724)
+        p.fillRect(QRect(topLeft.x() + keypadLeft, topLeft.y(), 724 - keypadLeft, 417), bodyLight());
+    p.setPen(border());
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(topLeft, QSize(723, 416)));
 }
 
 QPixmap keypadKey(const QString& label, KeyState state) { return pushKey(QSize(75, 85), label, state); }

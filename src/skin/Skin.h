@@ -51,9 +51,11 @@ QPixmap waitClose(bool pressed = false); // 26 x 26, white "X" on black
 // ---- Big screens (login, counter screens: 724 x 484) -----------------------
 QPixmap titleBand(); // 724 x 67 dark band with the logo
 QPixmap closeCross(); // 22 x 22 white "X" (transparent ground)
-// 724 x 417: white left part, light grey from `keypadLeft` to the right edge,
-// a thin dark border around it.
-QPixmap body(int keypadLeft = 448);
+// The 724 x 417 body under the title: white left part, light grey from
+// `keypadLeft` to the right edge, a thin dark border around it. Painted by
+// the window itself rather than kept as a picture: 1.2 MB of pixels for
+// three rectangles.
+void paintBody(QPainter& p, QPoint topLeft, int keypadLeft = 448);
 
 enum class KeyState { Normal, Hover, Pressed };
 // 75 x 85 keypad key: white with a grey border and a dark label, darker grey
