@@ -61,5 +61,6 @@ constexpr int kScWSEngineInterface = 1;
 #define PUNCHLY_SCWS_CREATE_SYMBOL "punchlyScWSEngineCreate"
 extern "C" {
 using ScWSEngineInterfaceFn = int (*)();
-using ScWSEngineCreateFn = TScWSEngine* (*)(const TScWSClient::Settings* settings, const TScWSEngine::Events* events);
+using ScWSEngineCreateFn
+    = TScWSEngine* (*)(const TScWSClient::Settings* settings, const TScWSEngine::Events* events);
 }
