@@ -5,6 +5,7 @@
 #include "support/DemoBackedTest.h"
 #include "support/TabletLink.h"
 #include "tablet/ScWSClient.h"
+#include "tablet/ScWSEngine.h"
 #include "tablet/Udm.h"
 
 #include <QCryptographicHash>
@@ -135,7 +136,9 @@ TEST_F(WsClient, AWebSocketModuleThatCannotBeLoadedFailsTheConnectWithItsReason)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a library");
     junk.close();
-    for (const QString& path : { QDir(dir.root()).filePath(QStringLiteral("missing.so")), junk.fileName() }) {
+    const QString otherInterface = QStringLiteral(PUNCHLY_OTHER_INTERFACE_MODULE);
+    for (const QString& path :
+        { QDir(dir.root()).filePath(QStringLiteral("missing.so")), junk.fileName(), otherInterface }) {
         SCOPED_TRACE(path.toStdString());
         TScWSClient::Settings settings = TScWSClient::programSettings();
         settings.modulePath = path;
@@ -144,6 +147,12 @@ TEST_F(WsClient, AWebSocketModuleThatCannotBeLoadedFailsTheConnectWithItsReason)
         EXPECT_FALSE(client->Connect(demoUrl(), &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("WebSocket module not loaded: "))) << error.toStdString();
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        if (path == otherInterface) {
+            EXPECT_TRUE(error.contains(QStringLiteral("has interface %1, %2 expected")
+                                           .arg(kScWSEngineInterface + 1)
+                                           .arg(kScWSEngineInterface)))
+                << error.toStdString();
+        }
         EXPECT_EQ(client->state(), TScWSClient::State::Closed);
         // Nothing is left behind: a client that finds the module connects.
         auto good = TScWSClient::create();
