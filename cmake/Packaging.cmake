@@ -13,6 +13,12 @@ install(SCRIPT ${punchly_deploy})
 # program's own links, which no longer include them).
 install(TARGETS punchly_websocket LIBRARY DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::WebSockets> $<TARGET_FILE:Qt6::Network> DESTINATION .)
+# Qt's TLS back-ends, which Qt Network loads as plug-ins from "tls" beside it.
+foreach(backend Qt6::QSchannelBackendPlugin Qt6::QTlsBackendOpenSSLPlugin)
+  if(TARGET ${backend})
+    install(FILES $<TARGET_FILE:${backend}> DESTINATION tls)
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_NAME "PunchlyPos2")
 set(CPACK_PACKAGE_VENDOR "Vendrix")
