@@ -4,7 +4,8 @@
 
 extern "C" Q_DECL_EXPORT int punchlyScWSEngineInterface() { return kScWSEngineInterface + 1; }
 
-extern "C" Q_DECL_EXPORT TScWSEngine* punchlyScWSEngineCreate(const TScWSClient::Settings*, const TScWSEngine::Events*)
+extern "C" Q_DECL_EXPORT TScWSEngine* punchlyScWSEngineCreate(
+    const TScWSClient::Settings*, const TScWSEngine::Events*)
 {
     return nullptr;
 }
