@@ -100,6 +100,10 @@ struct TScWSClient::Impl {
             });
         };
         TScWSEngine* made = create(&settings, &events);
+        if (!made) {
+            *error = QStringLiteral("WebSocket module not loaded: it made no client");
+            return nullptr;
+        }
         engine.store(made);
         return made;
     }
