@@ -26,6 +26,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QLabel* caption(
@@ -184,47 +187,15 @@ void TFm_CounterShop::buildControls()
     for (TNimboImgButtom* b : { btn_cancel_dual, btn_pass_dual, btn_confirm_dual })
         b->setCursor(Qt::PointingHandCursor);
 
-    struct KeyPlace {
-        int digit; // -1 clear, -2 back
-        int x, y;
-    };
-    static const KeyPlace places[] = {
-        { 1, 469, 96 },
-        { 2, 549, 96 },
-        { 3, 630, 96 },
-        { 4, 469, 187 },
-        { 5, 549, 187 },
-        { 6, 630, 187 },
-        { 7, 469, 278 },
-        { 8, 549, 278 },
-        { 9, 630, 278 },
-        { -1, 469, 369 },
-        { 0, 549, 369 },
-        { -2, 630, 369 },
-    };
-    for (const KeyPlace& k : places) {
-        const QString label = k.digit == -1 ? QStringLiteral("CLEAR")
-            : k.digit == -2                 ? QStringLiteral("<")
-                                            : QString::number(k.digit);
-        TNimboImgButtom* key = makeKeypadKey(this, label, k.x, k.y);
-        key->setCursor(Qt::PointingHandCursor);
-        std::function<void()> action;
-        if (k.digit >= 0) {
-            // Each digit key carries its digit as its hint.
-            key->setToolTip(label);
-            btn_key[k.digit] = key;
-            action = [this, key] { btn_keyClick(key->toolTip().toInt()); };
-        } else if (k.digit == -1) {
-            btn_key_clear = key;
-            action = [this] { btn_key_clearClick(); };
-        } else {
-            btn_key_back = key;
-            action = [this] { btn_key_backClick(); };
-        }
-        // Click and double click alike, so that every press counts.
-        connect(key, &TNimboImgButtom::clicked, this, action);
-        connect(key, &TNimboImgButtom::doubleClicked, this, action);
-    }
+    const KeypadLayout keypad { { { 549, 369 }, { 469, 96 }, { 549, 96 }, { 630, 96 }, { 469, 187 },
+                                    { 549, 187 }, { 630, 187 }, { 469, 278 }, { 549, 278 }, { 630, 278 } },
+        { 469, 369 }, { 630, 369 } };
+    const KeypadKeys keys = makeKeypad(
+        this, keypad, [this](int d) { btn_keyClick(d); }, [this] { btn_key_clearClick(); },
+        [this] { btn_key_backClick(); });
+    std::copy(std::begin(keys.digits), std::end(keys.digits), std::begin(btn_key));
+    btn_key_clear = keys.clear;
+    btn_key_back = keys.back;
 
     // The drop-down lists lie above everything around them.
     staff_list = makeList(168, 118, 263);

@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -56,29 +58,10 @@ QLabel* picture(QWidget* parent, const QPixmap& pm, int x, int y, int w, int h)
     return l;
 }
 
-TNimboImgButtom* imageButton(QWidget* parent, const QPixmap& normal, const QPixmap& down, int x, int y)
-{
-    auto* b = new TNimboImgButtom(parent);
-    b->setNormalImage(normal);
-    b->setOverImage(normal);
-    b->setDownImage(down);
-    b->move(x, y);
-    return b;
-}
-
 // A picture that reacts to the mouse but does not change with it.
 TNimboImgButtom* clickPicture(QWidget* parent, const QPixmap& pm, int x, int y)
 {
-    return imageButton(parent, pm, pm, x, y);
-}
-
-// An invisible area that takes clicks.
-TNimboImgButtom* clickArea(QWidget* parent, int x, int y, int w, int h)
-{
-    auto* b = new TNimboImgButtom(parent);
-    b->setAutoSize(false);
-    b->setGeometry(x, y, w, h);
-    return b;
+    return makeImageButton(parent, pm, pm, x, y);
 }
 
 void caretToEnd(QLineEdit* edit) { edit->setCursorPosition(int(edit->text().size())); }
@@ -106,15 +89,15 @@ TFm_Login::~TFm_Login() = default;
 void TFm_Login::buildControls()
 {
     // The body is painted by the window (paintEvent); this area takes its clicks.
-    Image1 = clickArea(this, 0, 67, 724, 417);
+    Image1 = makeClickArea(this, QRect(0, 67, 724, 417));
     Image2 = clickPicture(this, skin::titleBand(), 0, 0);
     btn_exit_img = picture(this, skin::closeCross(), 680, 24, 22, 22);
-    btn_exit = clickArea(this, 656, 0, 68, 67);
+    btn_exit = makeClickArea(this, QRect(656, 0, 68, 67));
     Image3 = clickPicture(this, headingPicture(), 54, 86);
     bar = picture(this, skin::separator(330), 54, 180, 330, 1);
 
-    radio_admin = imageButton(this, skin::radioMark(false), skin::radioMark(true), 68, 193);
-    radio_subadmin = imageButton(this, skin::radioMark(false), skin::radioMark(true), 191, 193);
+    radio_admin = makeImageButton(this, skin::radioMark(false), skin::radioMark(true), 68, 193);
+    radio_subadmin = makeImageButton(this, skin::radioMark(false), skin::radioMark(true), 191, 193);
     const QFont markFont = skin::entryFont(17);
     radio_admin2 = picture(
         this, skin::textPicture(QStringLiteral("운영자"), markFont, skin::textDark()), 107, 199, 0, 0);
@@ -123,10 +106,10 @@ void TFm_Login::buildControls()
         this, skin::textPicture(QStringLiteral("부운영자"), markFont, skin::textDark()), 230, 199, 0, 0);
     radio_subadmin2->adjustSize();
     // The click areas lie over the marks and their labels.
-    radio_admin3 = clickArea(this, 54, 184, 124, 47);
-    radio_subadmin3 = clickArea(this, 184, 184, 137, 47);
+    radio_admin3 = makeClickArea(this, QRect(54, 184, 124, 47));
+    radio_subadmin3 = makeClickArea(this, QRect(184, 184, 137, 47));
 
-    img_phone = imageButton(
+    img_phone = makeImageButton(
         this, skin::entryFrame(QSize(330, 50), false), skin::entryFrame(QSize(330, 50), true), 54, 240);
     edit_phone = new QLineEdit(this);
     edit_phone->setGeometry(68, 248, 299, 33);
@@ -140,7 +123,7 @@ void TFm_Login::buildControls()
     btn_sendsms = clickPicture(
         this, skin::button(QSize(115, 50), QStringLiteral("인증번호"), skin::ButtonKind::Dark, 17), 54, 298);
 
-    img_sendsms = imageButton(
+    img_sendsms = makeImageButton(
         this, skin::entryFrame(QSize(209, 50), false), skin::entryFrame(QSize(209, 50), true), 175, 298);
     edit_smspw = new QLineEdit(this);
     edit_smspw->setGeometry(191, 308, 176, 32);
@@ -157,7 +140,7 @@ void TFm_Login::buildControls()
     edit_phone->setStyleSheet(entryStyle);
     edit_smspw->setStyleSheet(entryStyle);
 
-    check_autologin = imageButton(this, skin::checkMark(false), skin::checkMark(true), 54, 362);
+    check_autologin = makeImageButton(this, skin::checkMark(false), skin::checkMark(true), 54, 362);
     Image12 = clickPicture(this,
         skin::textPicture(
             QStringLiteral("자동로그인"), skin::entryFont(15, false), skin::textDark(), QSize(83, 19)),
@@ -166,53 +149,22 @@ void TFm_Login::buildControls()
     btn_login = clickPicture(
         this, skin::button(QSize(330, 56), QStringLiteral("로그인"), skin::ButtonKind::Confirm, 21), 54, 410);
 
-    struct KeyPlace {
-        int digit; // -1 clear, -2 back
-        int x, y;
-    };
-    static const KeyPlace places[] = {
-        { 1, 469, 96 },
-        { 2, 549, 96 },
-        { 3, 630, 96 },
-        { 4, 469, 187 },
-        { 5, 550, 187 },
-        { 6, 630, 187 },
-        { 7, 469, 278 },
-        { 8, 550, 278 },
-        { 9, 630, 278 },
-        { -1, 469, 369 },
-        { 0, 550, 369 },
-        { -2, 630, 369 },
-    };
-    for (const KeyPlace& k : places) {
-        const QString label = k.digit == -1 ? QStringLiteral("CLEAR")
-            : k.digit == -2                 ? QStringLiteral("<")
-                                            : QString::number(k.digit);
-        TNimboImgButtom* key = makeKeypadKey(this, label, k.x, k.y);
-        std::function<void()> action;
-        if (k.digit >= 0) {
-            key->setToolTip(label);
-            btn_key[k.digit] = key;
-            action = [this, d = k.digit] { btn_keyClick(d); };
-        } else if (k.digit == -1) {
-            btn_key_clear = key;
-            action = [this] { btn_key_clearClick(); };
-        } else {
-            btn_key_back = key;
-            action = [this] { btn_key_backClick(); };
-        }
-        connect(key, &TNimboImgButtom::clicked, this, action);
-        connect(key, &TNimboImgButtom::doubleClicked, this, action);
-    }
+    const KeypadLayout keypad { { { 550, 369 }, { 469, 96 }, { 549, 96 }, { 630, 96 }, { 469, 187 },
+                                    { 550, 187 }, { 630, 187 }, { 469, 278 }, { 550, 278 }, { 630, 278 } },
+        { 469, 369 }, { 630, 369 } };
+    const KeypadKeys keys = makeKeypad(
+        this, keypad, [this](int d) { btn_keyClick(d); }, [this] { btn_key_clearClick(); },
+        [this] { btn_key_backClick(); });
+    std::copy(std::begin(keys.digits), std::end(keys.digits), std::begin(btn_key));
+    btn_key_clear = keys.clear;
+    btn_key_back = keys.back;
 
     // Both account click areas show the hand over their whole area (they lie
     // over the marks and labels).
     const QList<QWidget*> handWidgets = { radio_admin, radio_subadmin, check_autologin, Image12, btn_exit,
-        radio_admin3, radio_subadmin3, btn_sendsms, btn_login, btn_key_clear, btn_key_back };
+        radio_admin3, radio_subadmin3, btn_sendsms, btn_login };
     for (QWidget* w : handWidgets)
         w->setCursor(Qt::PointingHandCursor);
-    for (TNimboImgButtom* key : btn_key)
-        key->setCursor(Qt::PointingHandCursor);
 
     for (TNimboImgButtom* w : { Image1, Image2, Image3 }) {
         connect(w, &TNimboImgButtom::mousePressed, this, [this, w](Qt::MouseButton button, QPoint pos) {
