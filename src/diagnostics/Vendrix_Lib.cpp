@@ -172,15 +172,16 @@ QString RedactTokenMembers(const QString& json)
     // Decided on the parsed reply, not on its text: a member name written
     // with escapes or a value too long for a text pattern must not slip
     // through.
-    nlohmann::ordered_json value;
-    try {
-        value = jsonread::parseBytes<nlohmann::ordered_json>(jsonread::utf8(json));
-    } catch (const jsonread::Error&) {
-        // Not readable as JSON: what could be a token cannot be told apart.
-        if (json.contains(QLatin1String("token"), Qt::CaseInsensitive) || json.contains(QLatin1String("\\u")))
-            return QStringLiteral("(unreadable reply of %1 characters, not logged)").arg(json.size());
+    // Most logged replies carry no token at all: nothing to parse then.
+    const bool mayHoldToken
+        = json.contains(QLatin1String("token"), Qt::CaseInsensitive) || json.contains(QLatin1String("\\u"));
+    if (!mayHoldToken)
         return json;
-    }
+    nlohmann::ordered_json value
+        = jsonread::parseBytesOrDiscarded<nlohmann::ordered_json>(jsonread::utf8(json));
+    // Not readable as JSON: what could be a token cannot be told apart.
+    if (value.is_discarded())
+        return QStringLiteral("(unreadable reply of %1 characters, not logged)").arg(json.size());
     if (!redactTokenValues(value))
         return json;
     return jsonread::fromUtf8(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));

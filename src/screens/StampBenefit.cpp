@@ -153,7 +153,14 @@ bool UseStampBenefit(TCustomerInfo& cInfo)
             return true;
         }
         if (r.kind == counter::Reply::Accepted) {
-            total += count;
+            // A total past the largest count is not a total: the tablet's
+            // counts are its own text.
+            if (__builtin_add_overflow(total, count, &total)) {
+                WriteLog(QStringLiteral("[TFm_BenefitUse.UseStampBenefit] err : count out of range: ")
+                    + benefit.count);
+                MsgBox(kNetworkErrorMessage);
+                return true;
+            }
             summary += summaryLine(benefit.name);
             ++redeemed;
         } else {

@@ -26,22 +26,35 @@ inline constexpr int kMaxDepth = 64;
 // UTF-8 `text` parsed as JSON (any value) with containers nested at most
 // kMaxDepth levels; throws Error when it is not JSON or nested deeper. For
 // both value kinds of the library (ordered_json keeps the member order).
+namespace detail {
+    // The parse behind both readers below: a text that is not JSON gives a
+    // discarded value without an exception (every exception thrown is
+    // reported, and an unreadable reply is an expected answer); nesting past
+    // the limit stops the parser with Error.
+    template <typename Json> Json parseOrDiscard(std::string_view text)
+    {
+        // The parser itself keeps its own stack; the callback stops it before a
+        // value deeper than the limit is built.
+        const auto limit = [](int depth, nlohmann::json::parse_event_t event, Json&) {
+            if (depth >= kMaxDepth
+                && (event == nlohmann::json::parse_event_t::object_start
+                    || event == nlohmann::json::parse_event_t::array_start))
+                throw Error("JSON nested more than " + std::to_string(kMaxDepth) + " levels deep");
+            return true;
+        };
+        return Json::parse(text.begin(), text.end(), limit, false);
+    }
+} // namespace detail
+
+// UTF-8 `text` parsed as JSON (any value) with containers nested at most
+// kMaxDepth levels; throws Error when it is not JSON or nested deeper. For
+// both value kinds of the library (ordered_json keeps the member order).
 template <typename Json> Json parseBytes(std::string_view text)
 {
-    // The parser itself keeps its own stack; the callback stops it before a
-    // value deeper than the limit is built.
-    const auto limit = [](int depth, nlohmann::json::parse_event_t event, Json&) {
-        if (depth >= kMaxDepth
-            && (event == nlohmann::json::parse_event_t::object_start
-                || event == nlohmann::json::parse_event_t::array_start))
-            throw Error("JSON nested more than " + std::to_string(kMaxDepth) + " levels deep");
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), limit);
-    } catch (const nlohmann::json::exception& e) {
-        throw Error(e.what());
-    }
+    Json value = detail::parseOrDiscard<Json>(text);
+    if (value.is_discarded())
+        throw Error("not JSON (" + std::to_string(text.size()) + " bytes)");
+    return value;
 }
 
 // Like parseBytes, but a text that is not JSON or nested too deeply gives a
@@ -49,7 +62,7 @@ template <typename Json> Json parseBytes(std::string_view text)
 template <typename Json> Json parseBytesOrDiscarded(std::string_view text)
 {
     try {
-        return parseBytes<Json>(text);
+        return detail::parseOrDiscard<Json>(text);
     } catch (const Error&) {
         return Json(Json::value_t::discarded);
     }

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr quint64 kMaxIncomingMessageBytes = 1024 * 1024;
+
 using State = TScWSClient::State;
 using MessageKind = TScWSClient::MessageKind;
 
@@ -171,6 +173,10 @@ void Engine::createSocket()
     // A WebSocket loads Qt's TLS layer when it is made: it is made for the
     // first connect.
     socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest);
+    // Tablet messages are a few hundred bytes; anything far larger is closed
+    // (1009, too much data) and reconnected rather than buffered and logged.
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     beat = new QTimer(socket);
     beat->setInterval(qMax(1, settings.heartbeatMs));
     beatTimeout = new QTimer(socket);

@@ -18,6 +18,10 @@ std::optional<TNoticeItem> NewestNotice(const nlohmann::json& noticeList)
     TNoticeItem item;
     item.no = int(std::clamp<qint64>(no, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     item.content = jsonread::hasValue(node, "content") ? jsonread::text(node, "content") : QString();
+    // The notice is laid out on the GUI thread: a notice is a page, not a book.
+    if (item.content.size() > kMaxNoticeLength)
+        throw jsonread::Error(
+            "\"content\" is longer than " + std::to_string(kMaxNoticeLength) + " characters");
     return item;
 }
 

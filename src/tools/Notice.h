@@ -8,6 +8,10 @@
 // The setting.ini key of the dismissed-notice marker (section PunchlyPos2).
 inline const QString kNoticeKey = QStringLiteral("Notice");
 
+// The longest notice shown (characters of HTML); a longer one is refused as
+// unreadable rather than laid out on the GUI thread.
+constexpr qsizetype kMaxNoticeLength = 1024 * 1024;
+
 struct TNoticeItem {
     int no = 0;
     QString content; // HTML text
@@ -15,7 +19,7 @@ struct TNoticeItem {
 
 // The newest notice of a noticeList reply (the first node of "edges"), or
 // nothing when the list is empty. Throws jsonread::Error when the reply is
-// not shaped like one.
+// not shaped like one or the notice is longer than kMaxNoticeLength.
 std::optional<TNoticeItem> NewestNotice(const nlohmann::json& noticeList);
 
 // The marker ("Notice", 0 when missing or unreadable) and its write.

@@ -63,13 +63,19 @@ TNoticeText::TNoticeText(QWidget* parent)
 void TNoticeText::setHtml(const QString& html)
 {
     m_document->setHtml(html);
+    m_document->setTextWidth(width());
     update();
+}
+
+void TNoticeText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_document->setTextWidth(width());
 }
 
 void TNoticeText::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    m_document->setTextWidth(width());
     const qreal height = m_document->size().height();
     const qreal top = height < this->height() ? (this->height() - height) / 2 : 0;
     p.translate(0, top);

@@ -91,6 +91,12 @@ TempDataDir::TempDataDir()
 {
     AppConfig config;
     config.dataDir = m_dir.path();
+    // Nothing listens on the discard port: a test that reaches the service or
+    // the log collector without a demo service fails at once, never abroad.
+    config.serviceUrl = QStringLiteral("https://127.0.0.1:9");
+    config.wsUrl = QStringLiteral("wss://127.0.0.1:9");
+    config.logUrl = QStringLiteral("http://127.0.0.1:9");
+    config.updateFeed = QStringLiteral("http://127.0.0.1:9/download/update/appcast_PunchlyPos2.xml");
     installAppConfig(config);
     TErrorManager::UseErrorManager();
     TErrorManager::SetAppName(QStringLiteral("PunchlyPos2"));

@@ -40,6 +40,14 @@ TEST(NewestNotice, FirstNodeOfTheListOrNothing)
         SCOPED_TRACE(bad);
         EXPECT_THROW(NewestNotice(json::parse(bad)), jsonread::Error);
     }
+    // A notice is laid out on the GUI thread: one past the longest is refused.
+    const auto notice = [](qsizetype length) {
+        return json { { "edges",
+            json::array(
+                { { { "node", { { "no", 1 }, { "content", std::string(size_t(length), 'a') } } } } }) } };
+    };
+    EXPECT_EQ(NewestNotice(notice(kMaxNoticeLength))->content.size(), kMaxNoticeLength);
+    EXPECT_THROW(NewestNotice(notice(kMaxNoticeLength + 1)), jsonread::Error);
 }
 
 constexpr int kPollMs = 250;
