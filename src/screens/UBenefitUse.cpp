@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
 
 namespace {
 
@@ -45,10 +44,7 @@ TFm_BenefitUse::TFm_BenefitUse(QWidget* parent)
     setFixedSize(340, 300);
     const QPixmap picture = background();
     bg = makeImageButton(this, picture, picture, 0, 0);
-    connect(bg, &TNimboImgButtom::mousePressed, this, [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton && windowHandle())
-            windowHandle()->startSystemMove();
-    });
+    m_drag.attach(bg);
     lb_phone = new QLabel(this);
     lb_phone->setGeometry(19, 56, 305, 33);
     lb_phone->setAlignment(Qt::AlignCenter);

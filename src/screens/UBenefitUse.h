@@ -5,6 +5,7 @@
 // cancels. Created once, refilled at every showing.
 #include "core/Views.h"
 #include "core/define.h"
+#include "tools/WindowDrag.h"
 
 class QLabel;
 class QListWidget;
@@ -34,4 +35,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Dragging by the whole picture.
+    WindowDrag m_drag { this };
 };

@@ -24,7 +24,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -123,7 +122,7 @@ void TFm_CounterShop::buildControls()
     btn_exit = makeClickArea(this, QRect(656, 0, 68, 67));
     btn_exit->setCursor(Qt::PointingHandCursor);
     for (TNimboImgButtom* w : { Image1, Image2 })
-        connect(w, &TNimboImgButtom::mousePressed, this, &TFm_CounterShop::dragWindow);
+        m_drag.attach(w);
 
     // The left column: two tabs and two buttons.
     const auto side = [this](const QRect& r, const QString& text) {
@@ -318,14 +317,6 @@ bool TFm_CounterShop::eventFilter(QObject* watched, QEvent* event)
             img_phone->setDown(false);
     }
     return TCounterView::eventFilter(watched, event);
-}
-
-void TFm_CounterShop::dragWindow(Qt::MouseButton button)
-{
-    if (button != Qt::LeftButton)
-        return;
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
 }
 
 // ---- Creation, showing, clearing -------------------------------------------------

@@ -7,6 +7,7 @@
 // requests it sends; what is checked and read back lives in CounterShop.h.
 #include "core/Views.h"
 #include "core/define.h"
+#include "tools/WindowDrag.h"
 
 #include <QPointer>
 #include <QSet>
@@ -229,6 +230,8 @@ protected:
     bool m_dualLocksInput = false;
     // Right edge of the popup's number (566 stamp, 575 point).
     int m_dualPointRight = 566;
+    // Dragging by the title band, the body and the stamp screen's benefit panel.
+    WindowDrag m_drag { this };
 
 private:
     void FormShow();
@@ -245,7 +248,6 @@ private:
     void sendTabletCancel();
     void MemberWebView();
     void searchMembers();
-    void dragWindow(Qt::MouseButton button);
     QListWidget* makeList(int x, int y, int width);
     TNimboImgButtom* makeFace(int x, int y, int w, int h, QLabel** label, const QString& caption);
 

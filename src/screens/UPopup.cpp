@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QWindow>
 
 namespace {
 
@@ -124,7 +123,7 @@ QWidget* TFm_Popup::makePanel(int height, const QString& title, int crossX, TNim
         p.drawText(QRect(10, 11, 200, 22), Qt::AlignLeft | Qt::AlignVCenter, title);
     }
     TNimboImgButtom* bar = makeImageButton(panel, band, band, 0, 0);
-    connect(bar, &TNimboImgButtom::mousePressed, this, &TFm_Popup::TitleMouseDown);
+    m_drag.attach(bar);
     *cross = makeImageButton(panel, skin::closeCross(), skin::closeCross(), crossX, 8);
     (*cross)->setCursor(Qt::PointingHandCursor);
     return panel;
@@ -173,14 +172,6 @@ bool TFm_Popup::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFm_Popup::TitleMouseDown(Qt::MouseButton button)
-{
-    if (button != Qt::LeftButton)
-        return;
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
 }
 
 // ---- History ------------------------------------------------------------------

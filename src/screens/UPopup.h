@@ -2,6 +2,8 @@
 // The small modal window of the counter screens: a member's history, the
 // free text of the option picker or a member's memo, one of them per use.
 // It sends nothing itself; the caller reads the modal result and the field.
+#include "tools/WindowDrag.h"
+
 #include <QDialog>
 #include <nlohmann/json.hpp>
 
@@ -65,8 +67,9 @@ private:
         TNimboImgButtom** save);
     void showPanel(QWidget* panel);
     void memoChanged(QPlainTextEdit* edit, QLabel* counter);
-    void TitleMouseDown(Qt::MouseButton button);
 
     QWidget* m_owner = nullptr;
     bool m_cutting = false;
+    // Dragging by each panel's title band.
+    WindowDrag m_drag { this };
 };

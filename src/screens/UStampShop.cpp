@@ -11,9 +11,7 @@
 #include "tools/NimboImgButton.h"
 
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -188,10 +186,7 @@ void TFm_StampShop::buildBenefitPanel()
     btn_stampuse_cancel->setCursor(Qt::PointingHandCursor);
     btn_stampuse->setCursor(Qt::PointingHandCursor);
 
-    connect(img_stampuse_title, &TNimboImgButtom::mousePressed, this, [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton && windowHandle())
-            windowHandle()->startSystemMove();
-    });
+    m_drag.attach(img_stampuse_title);
     connect(btn_stampuseclose, &TNimboImgButtom::clicked, this, &TFm_StampShop::btn_stampusecloseClick);
     connect(btn_stampuse_cancel, &TNimboImgButtom::clicked, this, &TFm_StampShop::btn_stampusecloseClick);
     connect(btn_stampuse, &TNimboImgButtom::clicked, this, &TFm_StampShop::btn_stampuseClick);
@@ -200,11 +195,8 @@ void TFm_StampShop::buildBenefitPanel()
 bool TFm_StampShop::eventFilter(QObject* watched, QEvent* event)
 {
     // The note drags the window like the title bar.
-    if (watched == lb_stampuse_note && event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
+    if (watched == lb_stampuse_note && m_drag.handleEvent(lb_stampuse_note, event))
         return true;
-    }
     return TFm_CounterShop::eventFilter(watched, event);
 }
 

@@ -166,15 +166,8 @@ void TFm_Login::buildControls()
     for (QWidget* w : handWidgets)
         w->setCursor(Qt::PointingHandCursor);
 
-    for (TNimboImgButtom* w : { Image1, Image2, Image3 }) {
-        connect(w, &TNimboImgButtom::mousePressed, this, [this, w](Qt::MouseButton button, QPoint pos) {
-            if (button == Qt::LeftButton)
-                m_drag.press(w, pos);
-        });
-        connect(w, &TNimboImgButtom::mouseMoved, this, [this, w](QPoint pos) { m_drag.follow(w, pos); });
-        connect(w, &TNimboImgButtom::mouseReleased, this,
-            [this, w](Qt::MouseButton, QPoint pos) { m_drag.release(w, pos); });
-    }
+    for (TNimboImgButtom* w : { Image1, Image2, Image3 })
+        m_drag.attach(w);
     edit_phone->installEventFilter(this);
     edit_smspw->installEventFilter(this);
 

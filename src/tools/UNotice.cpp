@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 #include <qdrawutil.h>
 
 namespace {
@@ -154,20 +153,11 @@ void TFm_Notice::lb_closeClick()
     hide();
 }
 
-void TFm_Notice::TitleMouseDown()
-{
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
-}
-
 bool TFm_Notice::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == Panel_title || watched == lb_title) {
-            TitleMouseDown();
+    if (watched == Panel_title || watched == lb_title) {
+        if (m_drag.handleEvent(static_cast<QWidget*>(watched), event))
             return true;
-        }
     }
     if (event->type() == QEvent::MouseButtonRelease && watched == lb_close
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton

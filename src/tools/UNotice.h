@@ -4,6 +4,7 @@
 // " 다시 보지 않기". Closing with the box ticked records the notice's number,
 // so that it (and any older one) is not shown again.
 #include "core/Views.h"
+#include "tools/WindowDrag.h"
 
 #include <QTextDocument>
 
@@ -62,5 +63,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void TitleMouseDown();
+    // Dragging by the band and its title.
+    WindowDrag m_drag { this };
 };

@@ -939,4 +939,33 @@ TEST_F(BenefitWindowTest, PlacesItsListCutsNamesAndCancels)
     EXPECT_EQ(tablet().size(), 1);
 }
 
+TEST_F(BenefitWindowTest, EveryDragAreaMovesItsWindowWhereTheSystemHasNoMoveLoop)
+{
+    // This test platform offers no move loop: each area drags its window by hand.
+    auto s = open();
+    s->Panel_Benefit->show();
+    auto window = show({ benefit("501", "9001", "쿠키 1개", "5") });
+    TFm_Popup popup(s.get());
+    popup.PopupView_OptionMemo(QString());
+    popup.show();
+    const struct {
+        QWidget* window;
+        QWidget* handle;
+        const char* area;
+    } cases[] = {
+        { s.get(), s->Image2, "title band" },
+        { s.get(), s->Image1, "body" },
+        { s.get(), s->img_stampuse_title, "benefit panel's band" },
+        { s.get(), s->lb_stampuse_note, "benefit panel's note" },
+        { window.get(), window->bg, "benefit window" },
+        { &popup, popup.Panel_OptionMemo->childAt(20, 10), "popup's band" },
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.handle, nullptr) << c.area;
+        const QPoint start = c.window->pos();
+        testsupport::dragBy(c.handle, QPoint(5, 5), QPoint(30, 20));
+        EXPECT_EQ(c.window->pos(), start + QPoint(30, 20)) << c.area;
+    }
+}
+
 } // namespace

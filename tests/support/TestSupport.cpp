@@ -216,4 +216,14 @@ void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
     QCoreApplication::sendEvent(w, &e);
 }
 
+void dragBy(QWidget* handle, QPoint grab, QPoint by)
+{
+    const QPoint start = handle->mapToGlobal(grab);
+    const auto at = [handle](QPoint global) { return handle->mapFromGlobal(global); };
+    mouse(handle, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    mouse(handle, QEvent::MouseMove, at(start + by / 2), Qt::LeftButton);
+    mouse(handle, QEvent::MouseButtonRelease, at(start + by), Qt::NoButton);
+    mouse(handle, QEvent::MouseMove, at(start), Qt::NoButton);
+}
+
 } // namespace testsupport

@@ -97,6 +97,12 @@ private:
 // move carries the held buttons, as a drag needs.
 void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
 
+// Drags by `handle` as a hand does: a left press at `grab` (local to the
+// handle), a move halfway with the button held, the release at `by` from the
+// grab, then a move back without a button. Each position is given where the
+// handle then lies, since a window dragged by hand moves it along.
+void dragBy(QWidget* handle, QPoint grab, QPoint by);
+
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 

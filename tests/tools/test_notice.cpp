@@ -5,6 +5,7 @@
 #include "service/JsonRead.h"
 #include "service/ServiceTestEnv.h"
 #include "support/StubViews.h"
+#include "support/TestSupport.h"
 #include "tools/Notice.h"
 #include "tools/UNotice.h"
 
@@ -48,6 +49,20 @@ TEST(NewestNotice, FirstNodeOfTheListOrNothing)
     };
     EXPECT_EQ(NewestNotice(notice(kMaxNoticeLength))->content.size(), kMaxNoticeLength);
     EXPECT_THROW(NewestNotice(notice(kMaxNoticeLength + 1)), jsonread::Error);
+}
+
+TEST(NoticeWindow, DraggedByTheBandAndItsTitleWhereTheSystemHasNoMoveLoop)
+{
+    testsupport::TempDataDir dir;
+    TFm_Notice notice;
+    notice.show();
+    // This test platform offers no move loop: the window follows the pointer.
+    for (QWidget* handle :
+        { static_cast<QWidget*>(notice.Panel_title), static_cast<QWidget*>(notice.lb_title) }) {
+        const QPoint start = notice.pos();
+        testsupport::dragBy(handle, QPoint(5, 5), QPoint(30, 20));
+        EXPECT_EQ(notice.pos(), start + QPoint(30, 20)) << (handle == notice.lb_title ? "title" : "band");
+    }
 }
 
 constexpr int kPollMs = 250;
