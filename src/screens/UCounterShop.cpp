@@ -370,6 +370,15 @@ void TFm_CounterShop::FormShow()
 void TFm_CounterShop::FormClear()
 {
     logOperation("FormClear");
+    resetEntry();
+    if (m_clearHidesLists)
+        hideLists();
+    lockDualInput(false);
+    focusStartBox();
+}
+
+void TFm_CounterShop::resetEntry()
+{
     edit_phone->setText(counter::kPhoneStart);
     clearAmounts();
     sex_label->setText(counter::kSexCaption);
@@ -380,10 +389,6 @@ void TFm_CounterShop::FormClear()
     cInfo.age.clear();
     cInfo.level_id.clear();
     option_list->setCurrentRow(-1);
-    if (m_clearHidesLists)
-        hideLists();
-    lockDualInput(false);
-    focusStartBox();
 }
 
 void TFm_CounterShop::focusStartBox() { focusAtEnd(edit_phone); }
@@ -434,16 +439,7 @@ void TFm_CounterShop::btn_key_clearClick()
         clearAmountBox(target);
         return;
     }
-    edit_phone->setText(counter::kPhoneStart);
-    sex_label->setText(counter::kSexCaption);
-    age_label->setText(counter::kAgeCaption);
-    level_label->setText(counter::kLevelCaption);
-    option_label->setText(counter::kOptionCaption);
-    cInfo.sex.clear();
-    cInfo.age.clear();
-    cInfo.level_id.clear();
-    option_list->setCurrentRow(-1);
-    clearAmounts();
+    resetEntry();
     focusAtEnd(edit_phone);
 }
 

@@ -241,6 +241,9 @@ private:
     void endDualPopup();
     void lockDualInput(bool locked);
     void clearAction();
+    // The phone box at "010-", the amounts, the pickers' captions and choices
+    // back to their start (clearing the form and the keypad's CLEAR).
+    void resetEntry();
     // "[<class>." + text: the customer display's lines carry words after the bracket.
     void dualLog(const QString& text) const;
     void hideLists(QListWidget* except = nullptr);
