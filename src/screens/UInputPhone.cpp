@@ -57,8 +57,8 @@ TFm_InputPhone::TFm_InputPhone(QWidget* parent)
     edit_phone->setFrame(false);
     edit_phone->setAlignment(Qt::AlignCenter);
     edit_phone->setFont(skin::entryFont(47, true));
-    edit_phone->setStyleSheet(
-        QStringLiteral("QLineEdit { border: none; background: white; color: #333333; }"));
+    edit_phone->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; color: %1; }")
+                                  .arg(skin::textDark().name()));
     edit_phone->installEventFilter(this);
     connect(edit_phone, &QLineEdit::textChanged, this, &TFm_InputPhone::edit_phoneChange);
 
@@ -117,14 +117,15 @@ void TFm_InputPhone::FormShow()
     log("FormShow");
     TLoginInfo::UseLoginInfo();
     lb_current->clear();
-    const QString colour = QStringLiteral("color: #E91D5F; background: transparent;");
+    const QString colour
+        = QStringLiteral("color: %1; background: transparent;").arg(skin::customerPink().name());
     for (QLabel* l : { lb_before, lb_after, lb_current })
         l->setStyleSheet(colour);
     showPanel(Panel_beforeSave);
     placePanels();
     lb_before->setText(save_point + unit());
     lb_after->setText(lb_before->text());
-    edit_phone->setText(QStringLiteral("010-"));
+    edit_phone->setText(counter::kPhoneStart);
     activateWindow();
     edit_phone->setFocus();
     edit_phone->setCursorPosition(int(edit_phone->text().size()));

@@ -18,8 +18,6 @@ using memberpanel::Member;
 
 namespace {
 
-// Grid line colour 14079702 (a BGR value): RGB 214, 214, 214.
-const QColor kGridLine(0xD6, 0xD6, 0xD6);
 const QColor kMemoGround(0xF5, 0xF5, 0xF5);
 
 } // namespace
@@ -198,7 +196,7 @@ public:
             }
         }
         // Lines between rows only.
-        p->setPen(kGridLine);
+        p->setPen(skin::gridLine());
         p->drawLine(r.bottomLeft(), r.bottomRight());
         p->restore();
     }
@@ -316,7 +314,7 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
         QStringLiteral("QTableView { border: 1px solid %1; background: white; }"
                        "QHeaderView::section { background: white; color: %2; border: none; "
                        "border-right: 1px solid %1; border-bottom: 1px solid %1; }")
-            .arg(kGridLine.name(), skin::textDark().name()));
+            .arg(skin::gridLine().name(), skin::textDark().name()));
 
     connect(grid_member, &QTableView::clicked, this,
         [this](const QModelIndex& index) { Q_EMIT cellClicked(index.row(), index.column()); });

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kPanelWidth = 263;
-// Grid line colour 14079702 (a BGR value): RGB 214, 214, 214.
-const QColor kGridLine(0xD6, 0xD6, 0xD6);
 
 // Hands every cell to the popup first; cells it does not draw are drawn as usual.
 class LogDelegate : public QStyledItemDelegate {
@@ -81,7 +79,7 @@ TFm_Popup::TFm_Popup(QWidget* owner)
                                               "QTableWidget::item { border-bottom: 1px solid %1; }"
                                               "QHeaderView::section { background: white; border: none; "
                                               "border-right: 1px solid %1; border-bottom: 1px solid %1; }")
-                                   .arg(kGridLine.name()));
+                                   .arg(skin::gridLine().name()));
 
     Panel_OptionMemo = makePanel(255, QStringLiteral("적립메모"), 221, &btn_close_option);
     buildMemoPanel(Panel_OptionMemo, &edit_memo_option, &lb_cnt_option, &btn_cancel_option, &btn_save_option);
@@ -208,7 +206,7 @@ bool TFm_Popup::grid_memlogDrawCell(
         return false;
     painter->save();
     painter->fillRect(option.rect, Qt::white);
-    painter->setPen(kGridLine);
+    painter->setPen(skin::gridLine());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->setPen(Qt::red);
     painter->setFont(option.font);

@@ -77,6 +77,8 @@ QColor border() { return QColor(90, 90, 90); }
 QColor keyBorder() { return QColor(204, 204, 204); }
 QColor keyPressed() { return QColor(170, 170, 170); }
 QColor logoRed() { return QColor(235, 64, 64); }
+QColor gridLine() { return QColor(214, 214, 214); }
+QColor customerPink() { return QColor(233, 29, 95); }
 
 QString entryFamily() { return QStringLiteral("맑은 고딕"); }
 
@@ -597,8 +599,6 @@ QPixmap dualHint()
 
 namespace {
 
-    const QColor kCustomerPink(233, 29, 95);
-
     QPixmap customerCard(QSize size)
     {
         QPixmap pm = blank(size);
@@ -635,7 +635,7 @@ QPixmap customerBeforeSave()
         p.setFont(entryFont(30, true));
         drawTextLine(p, QRect(0, 24, 673, 50), Qt::AlignCenter, QStringLiteral("적립예정"));
         // Frames of the number (lb_before) and of the phone box.
-        p.setPen(QPen(kCustomerPink, 2));
+        p.setPen(QPen(customerPink(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(176, 90, 322, 112), 12, 12);
         p.setPen(QPen(keyBorder(), 2));
@@ -675,7 +675,7 @@ QPixmap customerAfterSave()
         QPixmap pm = customerCard(QSize(680, 405));
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kCustomerPink, 2));
+        p.setPen(QPen(customerPink(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(189, 16, 302, 106), 12, 12);
         p.setPen(textDark());

@@ -28,6 +28,8 @@ QColor border(); // thin frames around bodies and entries
 QColor keyBorder(); // keypad key outline
 QColor keyPressed(); // keypad key while held
 QColor logoRed(); // ground of the waiting icon's logo tile
+QColor gridLine(); // 14079702 (a BGR value), RGB 214,214,214: member and history grid lines
+QColor customerPink(); // RGB 233,29,95: the customer display's numbers and frames
 
 // ---- Fonts -----------------------------------------------------------------
 // Family names the screens ask for. On systems without them (Linux) install()
