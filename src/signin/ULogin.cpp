@@ -6,6 +6,7 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
+#include "screens/PhoneBox.h"
 #include "screens/TextHelpers.h"
 #include "service/transport.h"
 #include "skin/Skin.h"
@@ -270,14 +271,10 @@ bool TFm_Login::eventFilter(QObject* watched, QEvent* event)
 
 void TFm_Login::edit_phoneChange()
 {
+    // The change the reformatting itself makes is handled by the outer call.
     if (m_formatting)
         return;
-    m_formatting = true;
-    const QString formatted = FormatPhone(edit_phone->text());
-    if (formatted != edit_phone->text())
-        edit_phone->setText(formatted);
-    caretToEnd(edit_phone);
-    m_formatting = false;
+    FormatPhoneBox(edit_phone, m_formatting);
     if (edit_phone->text().size() == kCompletePhoneLength)
         edit_smspw->setFocus();
 }

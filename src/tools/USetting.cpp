@@ -109,16 +109,10 @@ void TFm_Setting::buildControls()
     panel->setStyleSheet(QStringLiteral("QFrame#Panel1 { border: 1px solid %1; background: white; }")
                              .arg(skin::border().name()));
 
-    Panel_title = new TNimboImgButtom(panel);
     const QPixmap band = skin::smallTitleBand(kTitle.width(), QStringLiteral("설정"));
-    Panel_title->setNormalImage(band);
-    Panel_title->setOverImage(band);
-    Panel_title->setDownImage(band);
-    Panel_title->move(kTitle.topLeft());
+    Panel_title = makeImageButton(panel, band, band, kTitle.left(), kTitle.top());
     // The click area over the band's close cross.
-    btn_close = new TNimboImgButtom(panel);
-    btn_close->setAutoSize(false);
-    btn_close->setGeometry(kTitle.right() - 40, kTitle.top(), 41, kTitle.height());
+    btn_close = makeClickArea(panel, QRect(kTitle.right() - 40, kTitle.top(), 41, kTitle.height()));
     btn_close->setCursor(Qt::PointingHandCursor);
 
     tab_setting = new QPushButton(QStringLiteral("환경설정"), panel);
