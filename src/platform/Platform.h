@@ -124,5 +124,9 @@ QString moduleNameOf(quintptr address);
 // calls that are safe in a fault, then ends the process with the fault's
 // default outcome. The paths are taken now; calling it again replaces them.
 void installFaultHandler(const QString& logFolder, const QString& pendingFile);
+// The libraries loaded since, for the handler's module names (libraries
+// loaded at first use: libcurl, OpenSSL, the tablet's module). Nothing to do
+// where the handler looks modules up at the fault itself (Windows).
+void refreshFaultModules();
 
 } // namespace platform

@@ -82,6 +82,8 @@ const CurlLib& lib()
             && resolve(crypto, "X509_STORE_up_ref", l.store_up_ref)
             && resolve(crypto, "X509_STORE_load_file", l.store_load_file)
             && resolve(ssl, "SSL_CTX_set1_cert_store", l.ctx_set1_cert_store);
+        // A fault inside them is then reported with their names.
+        platform::refreshFaultModules();
         return l;
     }();
     return loaded;

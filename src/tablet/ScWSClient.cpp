@@ -2,6 +2,7 @@
 
 #include "ScWSEngine.h"
 #include "core/AppConfig.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,7 @@ ScWSEngineCreateFn loadEngineFactory(const QString& path, QString* error)
         *error = failed + module.errorString();
         return nullptr;
     }
+    platform::refreshFaultModules();
     if (version() != kScWSEngineInterface) {
         *error = failed
             + QStringLiteral("%1 has interface %2, %3 expected")
