@@ -18,7 +18,7 @@ QString commonDesktopPath();
 
 // The per-user start-with-the-system entry called `name`.
 // Present and not empty means on. Writing an empty value keeps the entry.
-// The value holds no line breaks (WriteRunValue removes them).
+// Line breaks in a written value are removed here, where the entry is made.
 bool readRunValue(const QString& name, QString* value);
 bool writeRunValue(const QString& name, const QString& value);
 

@@ -187,6 +187,7 @@ struct TrustBundle {
     QByteArray pem; // empty when the extra CA cannot be read
     bool systemFound = false;
     QString file; // the same bundle on disk, for TLS layers that take no memory bundle
+    int certificates = 0; // in `pem`, for the exchange's trust label
 };
 
 TrustBundle trustBundle(CURL* curl, const QString& extraCaFile, bool wantFile)
@@ -210,6 +211,7 @@ TrustBundle trustBundle(CURL* curl, const QString& extraCaFile, bool wantFile)
             if (!cached.pem.isEmpty() && !cached.pem.endsWith('\n'))
                 cached.pem.append('\n');
             cached.pem.append(extraPem);
+            cached.certificates = countCertificates(cached.pem);
         }
         cachedFor = extraCaFile;
         cachedValid = true;
@@ -358,10 +360,13 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
             } else {
                 // TLS layers without memory bundles read the same from a file.
                 bundle = trustBundle(c, caFile, true);
+                // An empty name fails the verification, as it must when the
+                // bundle could not be written; the label says why.
                 lib().easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(bundle.file).constData());
-                result.trust = QStringLiteral("bundle file");
+                result.trust = bundle.file.isEmpty() ? QStringLiteral("bundle file not written")
+                                                     : QStringLiteral("bundle file");
             }
-            result.trust += QStringLiteral(" (%1 certificates)").arg(countCertificates(bundle.pem));
+            result.trust += QStringLiteral(" (%1 certificates)").arg(bundle.certificates);
             // libcurl reads its certificate folder beside any bundle; with
             // neither a system bundle nor a folder, the TLS layer adds the
             // system store itself (OpenSSL and wolfSSL on Windows).
