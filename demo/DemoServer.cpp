@@ -533,21 +533,23 @@ HttpReply DemoServer::tablet(const HttpRequest& request)
         { QStringLiteral("/tablet/tablet.js"), "text/javascript; charset=utf-8" },
         { QStringLiteral("/tablet/tablet.css"), "text/css; charset=utf-8" },
     };
-    if (path == QStringLiteral("/tablet") || path == QStringLiteral("/tablet/")) {
-        HttpReply page;
-        page.contentType = "text/html; charset=utf-8";
+    // A page file that cannot be read is a fault of the service, not an
+    // empty page.
+    const auto pageFile = [](const QString& resource, const QByteArray& type) {
+        HttpReply reply;
+        reply.contentType = type;
         QString error;
-        loadFile(QStringLiteral(":/tablet/index.html"), &page.body, &error);
-        return page;
-    }
-    for (const auto& [file, type] : files) {
-        if (path == file) {
-            HttpReply reply;
-            reply.contentType = type;
-            QString error;
-            loadFile(QStringLiteral(":") + file, &reply.body, &error);
-            return reply;
+        if (!loadFile(resource, &reply.body, &error)) {
+            std::fprintf(stderr, "punchly-demo-service: %s\n", qPrintable(error));
+            return jsonReply(500, fail(error));
         }
+        return reply;
+    };
+    if (path == QStringLiteral("/tablet") || path == QStringLiteral("/tablet/"))
+        return pageFile(QStringLiteral(":/tablet/index.html"), "text/html; charset=utf-8");
+    for (const auto& [file, type] : files) {
+        if (path == file)
+            return pageFile(QStringLiteral(":") + file, type);
     }
     const QString shopId = request.queryValue(QStringLiteral("shop"));
     if (!m_state.hasShop(shopId))
@@ -575,14 +577,15 @@ HttpReply DemoServer::tablet(const HttpRequest& request)
     }
     if (path == QStringLiteral("/tablet/save") && request.method == "POST") {
         // The customer typed the number the shop handed over: the service saves.
-        const json body = json::parse(request.body.toStdString(), nullptr, false);
-        if (!body.is_object())
+        const json body = jsonread::parseBytesOrDiscarded<json>(request.body.toStdString());
+        if (body.is_discarded() || !body.is_object())
             return jsonReply(400, fail(QStringLiteral("body must be a JSON object")));
         json save;
         save["phone"] = textOf(body, "phone").toStdString();
         save["point"] = textOf(body, "point").toStdString();
         const ojson reply = m_state.save(shopId, m_state.ownerPhone(shopId), save);
-        persist();
+        if (reply.value("result", false))
+            persist();
         return jsonReply(200, reply);
     }
     return jsonReply(404, fail(QStringLiteral("요청한 주소를 찾을 수 없습니다.")));

@@ -28,6 +28,16 @@ namespace {
         return {};
     }
 
+    // A member of a hand-editable object, null when it or the object is
+    // missing: json's const operator[] has no answer for an absent key.
+    json valueOf(const json& object, const char* name)
+    {
+        if (!object.is_object())
+            return nullptr;
+        const auto it = object.find(name);
+        return it == object.end() ? json() : *it;
+    }
+
     ojson refusal(const QString& msg)
     {
         ojson reply;
@@ -327,7 +337,7 @@ json* DemoState::currentCard(json& member, const json& shop, bool create)
     const json cards = shop.value("cards", json::array());
     if (!cards.is_array() || cards.empty())
         return nullptr;
-    const QString cardsId = q(cards[0]["cards_id"]);
+    const QString cardsId = textOf(cards[0], "cards_id");
     json& memberCards = member["cards"];
     if (!memberCards.is_array())
         memberCards = json::array();
@@ -390,12 +400,12 @@ bool DemoState::seedMembers(const QString& shopId, int count, const QString& suf
             { "level", nullptr }, { "memo", s(memos[i % 3]) }, { "totalSave", i % 40 }, { "points", 0 },
             { "cards", json::array() }, { "history", json::array() } };
         if (levels.is_array() && !levels.empty() && i % 4 != 0)
-            member["level"] = levels[size_t(i) % levels.size()]["pk"];
+            member["level"] = valueOf(levels[size_t(i) % levels.size()], "pk");
         if (pointShop) {
             member["points"] = (i * 37) % 5000;
         } else if (cards.is_array() && !cards.empty() && i % 5 != 0) {
-            member["cards"].push_back({ { "memcards_id", s(nextId()) }, { "cards_id", cards[0]["cards_id"] },
-                { "count", i % 13 } });
+            member["cards"].push_back({ { "memcards_id", s(nextId()) },
+                { "cards_id", valueOf(cards[0], "cards_id") }, { "count", i % 13 } });
         }
         m_doc["members"].push_back(std::move(member));
     }
@@ -407,8 +417,9 @@ bool DemoState::fillSaveLog(const QString& shopId, int count)
     json* shopDoc = shop(shopId);
     if (!shopDoc)
         return false;
-    const json staff = (*shopDoc)["option"].value("detail_staff", json::array());
-    const json options = (*shopDoc)["option"].value("detail_option", json::array());
+    const json option = valueOf(*shopDoc, "option");
+    const json staff = valueOf(option, "detail_staff");
+    const json options = valueOf(option, "detail_option");
     const QString login = formatPhone(digitsOnly(ownerPhone(shopId)));
     const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
     json log = json::array();
@@ -499,7 +510,7 @@ ojson DemoState::save(const QString& shopId, const QString& login, const json& b
     const QString levelId = textOf(body, "level_id");
     if (!levelId.isEmpty()) {
         for (const auto& level : shopDoc->value("levels", json::array())) {
-            if (level.is_object() && q(level["pk"]) == levelId)
+            if (textOf(level, "pk") == levelId)
                 m["level"] = s(levelId);
         }
     }
@@ -562,7 +573,7 @@ ojson DemoState::benefitsOf(const json& shopDoc, const json& member) const
     ojson list = ojson::array();
     for (const auto& memberCard : member.value("cards", json::array())) {
         for (const auto& card : shopDoc.value("cards", json::array())) {
-            if (q(card["cards_id"]) != q(memberCard["cards_id"]))
+            if (textOf(card, "cards_id") != textOf(memberCard, "cards_id"))
                 continue;
             const qint64 stamps = memberCard.value("count", qint64(0));
             for (const auto& benefit : card.value("benefits", json::array())) {
@@ -570,9 +581,9 @@ ojson DemoState::benefitsOf(const json& shopDoc, const json& member) const
                 if (cost <= 0 || stamps < cost)
                     continue;
                 ojson item;
-                item["cards_id"] = s(q(card["cards_id"]));
-                item["memcards_id"] = s(q(memberCard["memcards_id"]));
-                item["name"] = s(q(benefit["name"]));
+                item["cards_id"] = s(textOf(card, "cards_id"));
+                item["memcards_id"] = s(textOf(memberCard, "memcards_id"));
+                item["name"] = s(textOf(benefit, "name"));
                 item["count"] = s(QString::number(cost));
                 list.push_back(item);
             }
@@ -612,7 +623,7 @@ ojson DemoState::useBenefit(const QString& shopId, const QString& login, const j
     const QString memberCardId = textOf(body, "member_card_id");
     json* card = nullptr;
     for (auto& memberCard : (*m)["cards"]) {
-        if (q(memberCard["memcards_id"]) == memberCardId && q(memberCard["cards_id"]) == cardNo)
+        if (textOf(memberCard, "memcards_id") == memberCardId && textOf(memberCard, "cards_id") == cardNo)
             card = &memberCard;
     }
     if (!card)
@@ -704,9 +715,9 @@ ojson DemoState::posInfo(const QString& shopId, const QString& phone, const QStr
     const QString levelPk = q(m->value("level", json()));
     if (!levelPk.isEmpty()) {
         for (const auto& level : shopDoc->value("levels", json::array())) {
-            if (level.is_object() && q(level["pk"]) == levelPk) {
+            if (textOf(level, "pk") == levelPk) {
                 reply["level_id"] = s(levelPk);
-                reply["level_name"] = s(q(level["name"]));
+                reply["level_name"] = s(textOf(level, "name"));
                 reply["level_percent"] = level.value("percent", json(0));
             }
         }
@@ -777,8 +788,8 @@ json DemoState::shopMemberList(const QString& shopId, const QString& phoneEnd) c
         json levelName = nullptr;
         const QString levelPk = q(m.value("level", json()));
         for (const auto& level : levels) {
-            if (!levelPk.isEmpty() && level.is_object() && q(level["pk"]) == levelPk)
-                levelName = level["name"];
+            if (!levelPk.isEmpty() && textOf(level, "pk") == levelPk)
+                levelName = valueOf(level, "name");
         }
         node["level"] = levelName;
         edges.push_back({ { "node", node } });

@@ -1,6 +1,8 @@
 #include "TabletHub.h"
 
 #include "DemoState.h"
+#include "HttpListener.h"
+#include "ServiceApi.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -154,15 +156,7 @@ void TabletHub::refuse(QTcpSocket* socket, int status, const QString& msg)
     nlohmann::ordered_json body;
     body["result"] = false;
     body["msg"] = msg.toStdString();
-    const QByteArray text = QByteArray::fromStdString(body.dump());
-    const QByteArray reason = status == 401 ? "Unauthorized"
-        : status == 403                     ? "Forbidden"
-        : status == 404                     ? "Not Found"
-        : status == 503                     ? "Service Unavailable"
-                                            : "Bad Request";
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
-        + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-        + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+    socket->write(replyBytes(jsonReply(status, body), true));
     socket->disconnectFromHost();
 }
 

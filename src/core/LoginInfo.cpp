@@ -5,8 +5,6 @@
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
 
-#include <memory>
-
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -156,14 +154,7 @@ int iniReadInt(const QString& section, const QString& key)
     return ini.readInteger(section, key, 0);
 }
 
-void StoreToken(const QString& token)
-{
-    IniStore ini(settingIniPath());
-    ini.writeString(kSettingSection, settingkeys::Token.key(), token);
-    QString err;
-    if (!finish(ini, &err))
-        WriteLog(QStringLiteral("[iniWriteStr] err : ") + err);
-}
+void StoreToken(const QString& token) { iniWriteStr(kSettingSection, settingkeys::Token.key(), token); }
 
 bool ReadStoredSignIn(TLoginInfo& info, QString* error)
 {

@@ -95,6 +95,8 @@ inline constexpr SettingKey IconTop     { "iconTop",     K::Flag,    1, nullptr,
 inline constexpr SettingKey PopupOpen   { "popupopen",   K::Flag,    0, nullptr, &TLoginInfo::OP_PopupOpen };
 inline constexpr SettingKey DualMonitor { "dualmonitor", K::Flag,    0, nullptr, &TLoginInfo::OP_DualMonitor };
 inline constexpr SettingKey Tablet      { "tablet",      K::Flag,    0, nullptr, &TLoginInfo::OP_Tablet };
+// The last notice the shop chose not to see again (no login-record field).
+inline constexpr SettingKey Notice      { "Notice",      K::Integer };
 // clang-format on
 } // namespace settingkeys
 

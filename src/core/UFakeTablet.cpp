@@ -75,7 +75,7 @@ void TFm_POSFake::SocketConnectRun()
         }
         self->SocketConnectFinish(sender);
     };
-    // The token goes into the address as it is (a JWT needs no encoding).
+    // The token goes into the address percent-encoded, as any query value.
     worker->FConnURL = URL_WSS().replace(QStringLiteral("%s"), QueryValue(LoginInfo().Token));
     SocketConnectThread = worker;
     m_socketWorkers.append(worker);

@@ -26,8 +26,8 @@ bool IsAutoRunSet(const QString& name)
 
 void WriteRunValue(const QString& name, const QString& value)
 {
-    // A line break would add entries to the start-up file.
-    platform::writeRunValue(name, RemoveLineBreaks(value));
+    // The platform layer keeps the value to one line.
+    platform::writeRunValue(name, value);
 }
 
 void ShowBrowser(const QString& url)

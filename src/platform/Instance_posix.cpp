@@ -293,16 +293,18 @@ namespace {
     }
 
     // Takes the lock at `path`; -1 when another process holds it or the file
-    // cannot be opened.
-    int takeLock(const QByteArray& path)
+    // cannot be opened (then `openError` holds why).
+    int takeLock(const QByteArray& path, QString* openError)
     {
         for (;;) {
             int fd;
             do
                 fd = ::open(path.constData(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
             while (fd < 0 && errno == EINTR);
-            if (fd < 0)
+            if (fd < 0) {
+                *openError = QString::fromLocal8Bit(std::strerror(errno));
                 return -1;
+            }
             int r;
             do
                 r = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -332,8 +334,14 @@ bool acquireSingleInstance(
     const QString name = instanceName(lockName, scope);
     const QByteArray socketPath = QFile::encodeName(QDir::temp().filePath(name));
     const QByteArray lockPath = QFile::encodeName(QDir::temp().filePath(name + QStringLiteral(".lock")));
-    const int lockFd = takeLock(lockPath);
+    QString openError;
+    const int lockFd = takeLock(lockPath, &openError);
     if (lockFd < 0) {
+        // A lock file that cannot even be opened (another user's, a read-only
+        // folder) is said; the start still yields, as to a running copy.
+        if (!openError.isEmpty())
+            debugOutput(QStringLiteral("[SingleInstance] lock err : ") + QFile::decodeName(lockPath)
+                + QStringLiteral(" : ") + openError);
         sendBringForward(socketPath);
         return false;
     }

@@ -18,7 +18,7 @@ QString commonDesktopPath();
 
 // The per-user start-with-the-system entry called `name`.
 // Present and not empty means on. Writing an empty value keeps the entry.
-// The value holds no line breaks (WriteRunValue removes them).
+// Line breaks in a written value are removed here, where the entry is made.
 bool readRunValue(const QString& name, QString* value);
 bool writeRunValue(const QString& name, const QString& value);
 
@@ -124,5 +124,9 @@ QString moduleNameOf(quintptr address);
 // calls that are safe in a fault, then ends the process with the fault's
 // default outcome. The paths are taken now; calling it again replaces them.
 void installFaultHandler(const QString& logFolder, const QString& pendingFile);
+// The libraries loaded since, for the handler's module names (libraries
+// loaded at first use: libcurl, OpenSSL, the tablet's module). Nothing to do
+// where the handler looks modules up at the fault itself (Windows).
+void refreshFaultModules();
 
 } // namespace platform

@@ -96,8 +96,9 @@ bool writeRunValue(const QString& name, const QString& value)
     const QString path = autostartFile(name);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    // WriteRunValue removed any line breaks from the value.
-    const QString& clean = value;
+    // A line break in the value would start a line of its own in the entry.
+    QString clean = value;
+    clean.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name
         + QStringLiteral("\nExec=") + quoteExec(clean) + QStringLiteral("\nX-GNOME-Autostart-enabled=")
         + (clean.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) + QStringLiteral("\n");

@@ -29,7 +29,10 @@ bool readRunValue(const QString& name, QString* value)
 
 bool writeRunValue(const QString& name, const QString& value)
 {
-    return winsys::writeRunValue(wide(name), wide(value));
+    // The value is one line, as the registry's readers expect.
+    QString clean = value;
+    clean.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return winsys::writeRunValue(wide(name), wide(clean));
 }
 
 QString osProductName() { return fromWide(winsys::osProductName()); }

@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -76,16 +77,24 @@ struct ModuleRange {
     char name[128] = {};
 };
 
+struct ModuleTable {
+    ModuleRange modules[kMaxModules];
+    int count = 0;
+};
+
 // Everything the handler needs, prepared while it is still safe to allocate.
+// The module table is kept twice: a refresh fills the one the handler does
+// not read, then switches to it.
 struct FaultSetup {
     char logFolder[kPathMax] = {};
     char pendingFile[kPathMax] = {};
     long utcOffsetSeconds = 0;
-    ModuleRange modules[kMaxModules];
-    int moduleCount = 0;
+    ModuleTable tables[2];
+    std::atomic<int> current { 0 };
 };
 
 FaultSetup g_setup;
+std::mutex g_moduleRefresh;
 std::atomic_flag g_faultBusy = ATOMIC_FLAG_INIT;
 bool g_handlersInstalled = false;
 
@@ -129,9 +138,10 @@ void copyPath(char* target, const QString& path)
     target[n] = 0;
 }
 
-int collectModule(dl_phdr_info* info, size_t, void*)
+int collectModule(dl_phdr_info* info, size_t, void* data)
 {
-    if (g_setup.moduleCount >= kMaxModules)
+    ModuleTable& table = *static_cast<ModuleTable*>(data);
+    if (table.count >= kMaxModules)
         return 1;
     uintptr_t low = UINTPTR_MAX, high = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -143,7 +153,7 @@ int collectModule(dl_phdr_info* info, size_t, void*)
     }
     if (high == 0)
         return 0;
-    ModuleRange& m = g_setup.modules[g_setup.moduleCount++];
+    ModuleRange& m = table.modules[table.count++];
     m.start = low;
     m.end = high;
     // The program itself comes first, without a name.
@@ -158,9 +168,10 @@ int collectModule(dl_phdr_info* info, size_t, void*)
 
 const char* moduleOf(uintptr_t address)
 {
-    for (int i = 0; i < g_setup.moduleCount; ++i) {
-        if (address >= g_setup.modules[i].start && address < g_setup.modules[i].end)
-            return g_setup.modules[i].name;
+    const ModuleTable& table = g_setup.tables[g_setup.current.load(std::memory_order_acquire)];
+    for (int i = 0; i < table.count; ++i) {
+        if (address >= table.modules[i].start && address < table.modules[i].end)
+            return table.modules[i].name;
     }
     return "";
 }
@@ -348,13 +359,22 @@ QString moduleNameOf(quintptr address)
     return QFileInfo(path.isEmpty() ? QCoreApplication::applicationFilePath() : path).fileName();
 }
 
+void refreshFaultModules()
+{
+    const std::lock_guard<std::mutex> lock(g_moduleRefresh);
+    const int next = 1 - g_setup.current.load(std::memory_order_relaxed);
+    ModuleTable& table = g_setup.tables[next];
+    table.count = 0;
+    dl_iterate_phdr(collectModule, &table);
+    g_setup.current.store(next, std::memory_order_release);
+}
+
 void installFaultHandler(const QString& logFolder, const QString& pendingFile)
 {
     copyPath(g_setup.logFolder, logFolder);
     copyPath(g_setup.pendingFile, pendingFile);
     g_setup.utcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
-    g_setup.moduleCount = 0;
-    dl_iterate_phdr(collectModule, nullptr);
+    refreshFaultModules();
     if (g_handlersInstalled)
         return;
     g_handlersInstalled = true;

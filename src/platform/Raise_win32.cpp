@@ -31,6 +31,8 @@ void setRaiseObserver(RaiseObserver observer)
 
 QString moduleNameOf(quintptr address) { return QString::fromStdWString(winsys::moduleNameOf(address)); }
 
+void refreshFaultModules() { }
+
 void installFaultHandler(const QString& logFolder, const QString& pendingFile)
 {
     winsys::installFaultHandler(logFolder.toStdWString(), pendingFile.toStdWString());

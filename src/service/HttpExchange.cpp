@@ -82,6 +82,8 @@ const CurlLib& lib()
             && resolve(crypto, "X509_STORE_up_ref", l.store_up_ref)
             && resolve(crypto, "X509_STORE_load_file", l.store_load_file)
             && resolve(ssl, "SSL_CTX_set1_cert_store", l.ctx_set1_cert_store);
+        // A fault inside them is then reported with their names.
+        platform::refreshFaultModules();
         return l;
     }();
     return loaded;
@@ -187,6 +189,7 @@ struct TrustBundle {
     QByteArray pem; // empty when the extra CA cannot be read
     bool systemFound = false;
     QString file; // the same bundle on disk, for TLS layers that take no memory bundle
+    int certificates = 0; // in `pem`, for the exchange's trust label
 };
 
 TrustBundle trustBundle(CURL* curl, const QString& extraCaFile, bool wantFile)
@@ -210,6 +213,7 @@ TrustBundle trustBundle(CURL* curl, const QString& extraCaFile, bool wantFile)
             if (!cached.pem.isEmpty() && !cached.pem.endsWith('\n'))
                 cached.pem.append('\n');
             cached.pem.append(extraPem);
+            cached.certificates = countCertificates(cached.pem);
         }
         cachedFor = extraCaFile;
         cachedValid = true;
@@ -358,10 +362,13 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
             } else {
                 // TLS layers without memory bundles read the same from a file.
                 bundle = trustBundle(c, caFile, true);
+                // An empty name fails the verification, as it must when the
+                // bundle could not be written; the label says why.
                 lib().easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(bundle.file).constData());
-                result.trust = QStringLiteral("bundle file");
+                result.trust = bundle.file.isEmpty() ? QStringLiteral("bundle file not written")
+                                                     : QStringLiteral("bundle file");
             }
-            result.trust += QStringLiteral(" (%1 certificates)").arg(countCertificates(bundle.pem));
+            result.trust += QStringLiteral(" (%1 certificates)").arg(bundle.certificates);
             // libcurl reads its certificate folder beside any bundle; with
             // neither a system bundle nor a folder, the TLS layer adds the
             // system store itself (OpenSSL and wolfSSL on Windows).

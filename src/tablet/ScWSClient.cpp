@@ -2,6 +2,7 @@
 
 #include "ScWSEngine.h"
 #include "core/AppConfig.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,25 +14,48 @@
 
 namespace {
 
+// Whether `folder` is the build tree or inside it.
+bool insideBuildTree(const QString& folder)
+{
+    const QString tree = QFileInfo(QStringLiteral(PUNCHLY_BUILD_TREE)).canonicalFilePath();
+    const QString here = QFileInfo(folder).canonicalFilePath();
+    if (tree.isEmpty() || here.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    return here.compare(tree, cs) == 0 || here.startsWith(tree + u'/', cs);
+}
+
 QString defaultModulePath()
 {
     const QString name = QStringLiteral(PUNCHLY_WEBSOCKET_MODULE_NAME);
-    // Beside the program as installed; the build tree for tests and benchmarks.
-    if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        if (QFileInfo::exists(beside))
-            return beside;
-    }
-    return QDir(QStringLiteral(PUNCHLY_WEBSOCKET_MODULE_DIR)).filePath(name);
+    if (!QCoreApplication::instance())
+        return {}; // no program folder known
+    // Beside the program as installed. Tests and benchmarks run from other
+    // folders of the build tree and take the module where the build put it;
+    // an installed program never looks there, even when that tree exists.
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = QDir(folder).filePath(name);
+    if (!QFileInfo::exists(beside) && insideBuildTree(folder))
+        return QDir(QStringLiteral(PUNCHLY_WEBSOCKET_MODULE_DIR)).filePath(name);
+    return beside;
 }
 
 // The module's factory, or null with the reason in `error`. The module stays
 // loaded to the end of the process: its socket threads may outlive callers.
 ScWSEngineCreateFn loadEngineFactory(const QString& path, QString* error)
 {
-    QLibrary module(path.isEmpty() ? defaultModulePath() : path);
-    module.setLoadHints(QLibrary::PreventUnloadHint);
+    const QString file = path.isEmpty() ? defaultModulePath() : path;
     const QString failed = QStringLiteral("WebSocket module not loaded: ");
+    if (file.isEmpty()) {
+        *error = failed + QStringLiteral("no program folder to look in");
+        return nullptr;
+    }
+    QLibrary module(file);
+    module.setLoadHints(QLibrary::PreventUnloadHint);
     if (!module.load()) {
         *error = failed + module.errorString();
         return nullptr;
@@ -43,6 +67,7 @@ ScWSEngineCreateFn loadEngineFactory(const QString& path, QString* error)
         *error = failed + module.errorString();
         return nullptr;
     }
+    platform::refreshFaultModules();
     if (version() != kScWSEngineInterface) {
         *error = failed
             + QStringLiteral("%1 has interface %2, %3 expected")

@@ -33,8 +33,8 @@ public:
         int connectTimeoutMs = 90000; // a connect gives up after this
         int heartbeatMs = 15000;
         int heartbeatTimeoutMs = 120000;
-        // The WebSocket module's file; empty: looked for in the program's
-        // folder, then where the build put it.
+        // The WebSocket module's file; empty: beside the program, or where
+        // the build put it when the program runs from the build tree.
         QString modulePath;
     };
     // The settings the program applies to every client (from AppConfig).

@@ -22,16 +22,27 @@ constexpr quint64 kMaxIncomingMessageBytes = 1024 * 1024;
 using State = TScWSClient::State;
 using MessageKind = TScWSClient::MessageKind;
 
-QSslConfiguration trustedConfiguration(const QString& caFile)
+// The TLS settings of every connect: the system's trust plus `caFile`. A CA
+// file that was given but cannot be used fails the connect with its name
+// rather than a certificate error that hides why the server is not trusted.
+std::optional<QSslConfiguration> trustedConfiguration(const QString& caFile, QString* error)
 {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!caFile.isEmpty()) {
-        QFile file(caFile);
-        if (file.open(QIODevice::ReadOnly))
-            ssl.addCaCertificates(QSslCertificate::fromData(file.readAll(), QSsl::Pem));
+    if (caFile.isEmpty())
+        return ssl;
+    QFile file(caFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("CA file %1 cannot be read: %2").arg(caFile, file.errorString());
+        return std::nullopt;
     }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty()) {
+        *error = QStringLiteral("CA file %1 holds no PEM certificate").arg(caFile);
+        return std::nullopt;
+    }
+    ssl.addCaCertificates(certificates);
     return ssl;
 }
 
@@ -282,8 +293,18 @@ bool Engine::Connect(const QString& url, QString* error)
     QMetaObject::invokeMethod(
         socket,
         [this, address] {
+            QString caError;
             if (!ssl)
-                ssl = trustedConfiguration(settings.caFile);
+                ssl = trustedConfiguration(settings.caFile, &caError);
+            if (!ssl) {
+                // Not kept: a CA file put right is read by the next connect.
+                std::lock_guard<std::mutex> lock(mutex);
+                m_error = caError;
+                m_state = State::Closed;
+                connectDone = true;
+                changed.notify_all();
+                return;
+            }
             socket->setSslConfiguration(*ssl);
             socket->open(QNetworkRequest(address));
         },

@@ -34,8 +34,6 @@ public:
     // GUI thread: lets go of the client (done by RunThread once the connect
     // step is over, so that the client is always released on the GUI thread).
     void ReleaseClient() { m_client.reset(); }
-    // The thread's name; empty until started.
-    QString Name() const { return m_name; }
     // The thread has left its loop (or never started).
     bool Finished() const;
 

@@ -48,8 +48,6 @@ Turn::~Turn()
         postDrain();
 }
 
-bool busy() { return g_depth > 0; }
-
 bool deferWhileBusy(const char* key, std::function<void()> work)
 {
     if (g_depth == 0)

@@ -17,9 +17,6 @@ public:
     Turn& operator=(const Turn&) = delete;
 };
 
-// A turn is held.
-bool busy();
-
 // While a turn is held: keeps `work` to run, in arrival order, once the
 // outermost turn has ended, and returns true. With a non-empty `key` only one
 // piece of work per key waits (repeated timer ticks). Returns false when no

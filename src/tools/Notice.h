@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/LoginInfo.h"
+
 // The setting.ini key of the dismissed-notice marker (section PunchlyPos2).
-inline const QString kNoticeKey = QStringLiteral("Notice");
+inline const QString kNoticeKey = settingkeys::Notice.key();
 
 // The longest notice shown (characters of HTML); a longer one is refused as
 // unreadable rather than laid out on the GUI thread.

@@ -927,3 +927,79 @@ TEST(DemoServiceOptions, StateFileOfWrongTypesIsSetAsideAndAFullDiskKeepsIt)
     EXPECT_EQ(parse(reply.body)["result"], true) << reply.error << reply.body;
     EXPECT_TRUE(typed.journal().is_object());
 }
+
+TEST(DemoServiceOptions, AStateFileWithoutOptionalMembersKeepsTheServiceAnswering)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    const QStringList options = { QStringLiteral("--state"), state };
+    {
+        DemoService first(options);
+        ASSERT_TRUE(first.started()) << first.startError().toStdString();
+    }
+    // Hand-edited: no options, levels without keys, cards without numbers,
+    // benefits without names, another shop's options a text.
+    QFile file(state);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    json doc = parse(file.readAll().toStdString());
+    file.close();
+    for (auto& shop : doc["shops"]) {
+        if (shop["id"] == "1001") {
+            shop.erase("option");
+            for (auto& level : shop["levels"])
+                level.erase("pk");
+            for (auto& card : shop["cards"]) {
+                card.erase("cards_id");
+                for (auto& benefit : card["benefits"])
+                    benefit.erase("name");
+            }
+        } else if (shop["id"] == "3003") {
+            shop["option"] = "직원 없음";
+        }
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(doc.dump()));
+    file.close();
+
+    DemoService edited(options);
+    ASSERT_TRUE(edited.started()) << edited.startError().toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("state.json.broken-*") }).isEmpty());
+    for (const char* shop : { "1001", "3003" }) {
+        EXPECT_EQ(
+            edited
+                .control(kPost, QStringLiteral("/control/savelog"), { { "shop_id", shop }, { "count", 20 } })
+                .value("result", false),
+            true)
+            << shop;
+    }
+    EXPECT_EQ(edited
+                  .control(kPost, QStringLiteral("/control/members"),
+                      { { "shop_id", "1001" }, { "count", 8 }, { "suffix", "1357" } })
+                  .value("result", false),
+        true);
+
+    const QString token = edited.tokenFor(QStringLiteral("1001"));
+    const json save = { { "type", "phone" }, { "phone", "01012345678" }, { "level_id", "12" },
+        { "staff", "" }, { "memo", "" }, { "price", "0" }, { "point", "2" } };
+    const HttpResult saved = edited.bearer(kPost, QStringLiteral("/api/save"), token, save.dump());
+    EXPECT_EQ(parse(saved.body)["result"], true) << saved.error << saved.body;
+    const json benefits = parse(edited
+                                    .bearer(kPost, QStringLiteral("/open/member/card/benefit"), token,
+                                        json({ { "shop", "1001" }, { "phone", "01012345678" } }).dump())
+                                    .body);
+    EXPECT_EQ(benefits["result"], true) << benefits.dump();
+    const json info = parse(
+        edited.bearer(kGet, QStringLiteral("/member/pos_info?phone=01012345678&id=1001"), token).body);
+    EXPECT_EQ(info["result"], true) << info.dump();
+    EXPECT_FALSE(info.contains("level_id")) << "no level has the member's key any more";
+    const json found
+        = parse(edited
+                    .bearer(kPost, QStringLiteral("/v2/gql"), token,
+                        json({ { "query",
+                                 "{shopMemberList(member_Phone_Endswith:\"5678\"){edges{node{phone "
+                                 "isBenefit lastCard{count} level}}}}" } })
+                            .dump())
+                    .body);
+    EXPECT_EQ(found["data"]["shopMemberList"]["edges"].size(), 2u) << found.dump();
+    EXPECT_TRUE(edited.journal().is_object()) << "the service still answers";
+}

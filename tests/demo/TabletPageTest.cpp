@@ -5,6 +5,7 @@
 #include "tablet/TabletMessages.h"
 #include "tablet/Udm.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,16 @@ class TabletPage : public testsupport::DemoBackedTest { };
 
 TEST_F(TabletPage, ASaveTypedOnThePageReachesTheProgramAndTheAnswersShowOnThePage)
 {
+    // The browser side is optional on a developer's machine, as the second
+    // monitor is: without it the test is skipped, not failed.
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/chromedriver")))
+        GTEST_SKIP() << "/usr/bin/chromedriver is missing (Debian's chromium-driver)";
+    QProcess probe;
+    probe.start(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral("import selenium") });
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "/usr/bin/python3 cannot import selenium (Debian's python3-selenium)";
+
     testsupport::TabletLink link(service(), QStringLiteral("1001"));
     ASSERT_TRUE(link.open());
     QStringList received;

@@ -10,6 +10,8 @@
 #include "support/StubViews.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -291,6 +293,26 @@ TEST_F(Faults, ForcedFaultInAChildLeavesOnePendingReportSentOnceAtTheNextStart)
             << l[2].toStdString();
     }
 }
+
+#ifdef PUNCHLY_FAULTING_MODULE
+TEST_F(Faults, AFaultInALibraryLoadedLaterNamesThatLibrary)
+{
+    freshStart();
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    InstallFaultReport();
+    // Loaded at first use, as libcurl and the tablet's module are.
+    QLibrary library(QStringLiteral(PUNCHLY_FAULTING_MODULE));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    const auto fault = reinterpret_cast<void (*)()>(library.resolve("punchlyTestFault"));
+    ASSERT_TRUE(fault);
+    platform::refreshFaultModules();
+    EXPECT_EXIT(fault(), ::testing::KilledBySignal(SIGSEGV), "");
+    const QStringList logged = logStartingWith(QStringLiteral("[TFm_Fake.LogException] "));
+    ASSERT_EQ(logged.size(), 1);
+    const QString name = QFileInfo(QStringLiteral(PUNCHLY_FAULTING_MODULE)).fileName();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("(Module \"%1\"").arg(name))) << logged[0].toStdString();
+}
+#endif
 
 TEST_F(Faults, UnreadablePendingReportIsDroppedWithALogLine)
 {

@@ -160,6 +160,46 @@ TEST_F(WsClient, AWebSocketModuleThatCannotBeLoadedFailsTheConnectWithItsReason)
     }
 }
 
+TEST_F(WsClient, ACaFileThatCannotBeUsedFailsTheConnectNamingTheFile)
+{
+    QFile ca(service().caFile());
+    ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
+    const QByteArray caPem = ca.readAll();
+    const struct {
+        const char* file;
+        QByteArray content; // null: the file does not exist
+        QString reason;
+    } cases[] = {
+        { "missing.pem", {}, QStringLiteral("cannot be read") },
+        { "no-certificate.pem", "-----BEGIN CERTIFICATE-----\nnot base64\n",
+            QStringLiteral("holds no PEM certificate") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QDir(dir.root()).filePath(QLatin1String(c.file));
+        QFile file(path);
+        if (!c.content.isNull()) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            file.close();
+        }
+        TScWSClient::Settings settings = TScWSClient::programSettings();
+        settings.caFile = path;
+        auto client = TScWSClient::create(settings);
+        QString error;
+        EXPECT_FALSE(client->Connect(demoUrl(), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("CA file ") + path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_EQ(client->state(), TScWSClient::State::Closed);
+
+        // Put right, the file is read again by the next connect.
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(caPem);
+        file.close();
+        EXPECT_TRUE(client->Connect(demoUrl(), &error)) << error.toStdString();
+    }
+}
+
 TEST_F(WsClient, AStateQueryPingsAndWaitsForTheAnswerWithoutRunningTheEventLoop)
 {
     SilentServer silent;
