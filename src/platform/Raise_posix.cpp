@@ -1,6 +1,8 @@
 // The throw hook and the fault handler for GCC/Clang on POSIX systems.
 #include "Platform.h"
 
+#include "FixedText.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -98,37 +100,8 @@ std::mutex g_moduleRefresh;
 std::atomic_flag g_faultBusy = ATOMIC_FLAG_INIT;
 bool g_handlersInstalled = false;
 
-// A fixed buffer appended to with calls that are safe in a signal handler.
-class Text {
-public:
-    void add(const char* s)
-    {
-        while (s && *s && m_len + 1 < sizeof(m_buf))
-            m_buf[m_len++] = *s++;
-        m_buf[m_len] = 0;
-    }
-    void addNumber(unsigned long long value, int width, int base = 10)
-    {
-        char digits[32];
-        int n = 0;
-        do {
-            const int d = int(value % unsigned(base));
-            digits[n++] = char(d < 10 ? '0' + d : 'A' + d - 10);
-            value /= unsigned(base);
-        } while (value && n < 32);
-        while (n < width && n < 32)
-            digits[n++] = '0';
-        while (n > 0 && m_len + 1 < sizeof(m_buf))
-            m_buf[m_len++] = digits[--n];
-        m_buf[m_len] = 0;
-    }
-    const char* data() const { return m_buf; }
-    size_t size() const { return m_len; }
-
-private:
-    char m_buf[2048] = {};
-    size_t m_len = 0;
-};
+// Text built in the signal handler.
+using Text = platform::FixedText<char, 2048>;
 
 void copyPath(char* target, const QString& path)
 {

@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -288,6 +290,76 @@ TEST(Modules, NameOfTheModuleHoldingAnAddress)
         = reinterpret_cast<std::uintptr_t>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "Sleep"));
     EXPECT_EQ(lstrcmpiW(winsys::moduleNameOf(system).c_str(), L"kernel32.dll"), 0);
     EXPECT_EQ(winsys::moduleNameOf(0), L"");
+}
+
+// What the throw hook saw last (one thread throws at a time here).
+winsys::Raised g_lastRaised;
+std::string g_lastMessage;
+void recordRaise(const winsys::Raised& raised)
+{
+    g_lastRaised = raised;
+    g_lastMessage = raised.standard ? raised.standard->what() : "";
+}
+
+[[gnu::noinline]] void throwRuntimeError() { throw std::runtime_error("\xea\xb0\x80 broken"); }
+[[gnu::noinline]] void throwInt() { throw 42; }
+[[gnu::noinline]] void rethrowStored()
+{
+    std::exception_ptr stored;
+    try {
+        throw std::out_of_range("stored");
+    } catch (...) {
+        stored = std::current_exception();
+    }
+    std::rethrow_exception(stored);
+}
+
+// The start of the function holding a code address.
+std::uintptr_t functionStart(std::uintptr_t address)
+{
+    DWORD64 base = 0;
+    const RUNTIME_FUNCTION* entry = RtlLookupFunctionEntry(DWORD64(address - 1), &base, nullptr);
+    return entry ? std::uintptr_t(base + entry->BeginAddress) : 0;
+}
+
+TEST(ThrowHook, SeesEveryThrowWithItsTypeMessageAndThrowingCode)
+{
+    struct Case {
+        void (*thrower)();
+        const std::type_info& type;
+        const char* message; // null: not a std::exception
+    };
+    const Case cases[] = {
+        { throwRuntimeError, typeid(std::runtime_error), "\xea\xb0\x80 broken" },
+        { throwInt, typeid(int), nullptr },
+        { rethrowStored, typeid(std::out_of_range), "stored" },
+    };
+    winsys::setRaiseHook(recordRaise);
+    for (const Case& c : cases) {
+        g_lastRaised = {};
+        g_lastMessage.clear();
+        try {
+            c.thrower();
+        } catch (...) {
+        }
+        ASSERT_NE(g_lastRaised.type, nullptr) << c.type.name();
+        EXPECT_EQ(*g_lastRaised.type, c.type);
+        EXPECT_EQ(g_lastRaised.standard != nullptr, c.message != nullptr) << c.type.name();
+        if (c.message) {
+            EXPECT_EQ(g_lastMessage, c.message);
+        }
+        // The code that threw, not the system's raise routine or the runtime.
+        EXPECT_EQ(lstrcmpiW(winsys::moduleNameOf(g_lastRaised.address).c_str(), L"test_win32.exe"), 0);
+        EXPECT_EQ(functionStart(g_lastRaised.address), reinterpret_cast<std::uintptr_t>(c.thrower))
+            << c.type.name();
+    }
+    winsys::setRaiseHook(nullptr);
+    g_lastRaised = {};
+    try {
+        throwInt();
+    } catch (...) {
+    }
+    EXPECT_EQ(g_lastRaised.type, nullptr) << "a removed hook sees nothing";
 }
 
 TEST(FaultHandler, AccessViolationLeavesTheLogLineAndTheReport)
