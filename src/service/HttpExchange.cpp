@@ -8,12 +8,18 @@
 #include <QTemporaryDir>
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <chrono>
 #include <memory>
 #include <mutex>
+
+// OpenSSL's certificate store and TLS context, only passed through: the
+// functions that use them are looked up by name in the loaded libraries, so
+// no OpenSSL header is needed (the Windows build, on Schannel, has none).
+struct x509_store_st;
+struct ssl_ctx_st;
+using X509_STORE = x509_store_st;
+using SSL_CTX = ssl_ctx_st;
 
 namespace {
 
@@ -37,11 +43,11 @@ struct CurlLib {
     decltype(&::curl_version_info) version_info = nullptr;
     // OpenSSL, for the shared certificate store; absent when not loadable.
     bool sslLoaded = false;
-    decltype(&::X509_STORE_new) store_new = nullptr;
-    decltype(&::X509_STORE_free) store_free = nullptr;
-    decltype(&::X509_STORE_up_ref) store_up_ref = nullptr;
-    decltype(&::X509_STORE_load_file) store_load_file = nullptr;
-    decltype(&::SSL_CTX_set1_cert_store) ctx_set1_cert_store = nullptr;
+    X509_STORE* (*store_new)() = nullptr;
+    void (*store_free)(X509_STORE*) = nullptr;
+    int (*store_up_ref)(X509_STORE*) = nullptr;
+    int (*store_load_file)(X509_STORE*, const char*) = nullptr;
+    void (*ctx_set1_cert_store)(SSL_CTX*, X509_STORE*) = nullptr;
 };
 
 template <typename F> bool resolve(QLibrary& library, const char* name, F& target)
@@ -235,8 +241,7 @@ bool curlUsesOpenSsl3()
 {
     static const bool yes = [] {
         const curl_version_info_data* info = lib().version_info(CURLVERSION_NOW);
-        return info && info->ssl_version && QByteArray(info->ssl_version).startsWith("OpenSSL/3")
-            && OPENSSL_VERSION_MAJOR == 3;
+        return info && info->ssl_version && QByteArray(info->ssl_version).startsWith("OpenSSL/3");
     }();
     return yes;
 }
