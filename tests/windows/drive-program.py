@@ -181,7 +181,10 @@ class Driver:
     # ---- X display -------------------------------------------------------------------
 
     def xdotool(self, *args):
-        r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=10)
+        try:
+            r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            return ""
         return r.stdout
 
     def windows(self, title, size=None):
@@ -245,7 +248,9 @@ class Driver:
         box = self.wait_window(MESSAGE_TITLE, None, what)
         self.require(box is not None, what + ": message box shown", "no window titled " + MESSAGE_TITLE)
         for _ in range(3):
-            self.xdotool("windowfocus", "--sync", box[0])
+            # No window manager may be running to give the box the focus.
+            self.xdotool("windowfocus", box[0])
+            time.sleep(0.2)
             self.xdotool("key", "--clearmodifiers", "Return")
             if self.wait_gone(box[0], MESSAGE_TITLE, timeout=3):
                 return
@@ -358,6 +363,7 @@ class Driver:
         self.click(self.icon, "icon.logo")
         stamp = self.wait_window(TITLE, SCREEN_SIZE, "stamp screen")
         self.require(stamp is not None, "the icon's click opens the stamp screen")
+        self.check(not self.windows(TITLE, ICON_SIZE), "the icon is hidden while the stamp screen is up")
         self.screenshot(stamp, "stamp.png")
         self.type_keys(stamp, "counter", CUSTOMER_DIGITS)
         self.click(stamp, "stamp.plus")
