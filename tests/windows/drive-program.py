@@ -226,7 +226,9 @@ class Driver:
     def click(self, window, name):
         _, (x, y, _, _) = window
         dx, dy = POS[name]
-        self.xdotool("mousemove", "--sync", str(x + dx), str(y + dy), "click", "1")
+        # No --sync: xdotool then waits for a movement that never comes when
+        # the pointer is already there (the same key twice).
+        self.xdotool("mousemove", str(x + dx), str(y + dy), "sleep", "0.05", "click", "1")
         time.sleep(self.args.click_delay)
 
     def type_keys(self, window, prefix, digits):
@@ -235,7 +237,7 @@ class Driver:
 
     def screenshot(self, window, name):
         # The pointer off the window, so that no key shows its hover picture.
-        self.xdotool("mousemove", "--sync", "0", "0")
+        self.xdotool("mousemove", "0", "0")
         time.sleep(self.args.settle)
         path = os.path.join(self.out, name)
         r = subprocess.run(["import", "-window", window[0], path], env=self.env, capture_output=True,
