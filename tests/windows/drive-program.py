@@ -10,7 +10,16 @@ prints one line per check: "ok ..." or "FAILED ...". Exit status 1 on any
 failure, 2 on bad arguments.
 
 Start the demo service first (scripts/demo-service start DIR) and pass its
-service.env with --service-env.
+service.env with --service-env; tests/windows/drive-linux does all of it for
+the Linux build on an Xvfb of its own. By hand:
+
+  scripts/demo-service start /tmp/drive
+  tests/windows/drive-program.py --program build/src/PunchlyPos2 --display :77 \
+      --service-env /tmp/drive/service.env --data-dir /tmp/drive
+  # the Windows build under wine:
+  tests/windows/drive-program.py --program "wine64 /path/to/PunchlyPos2.exe" \
+      --path-style windows --log-encoding cp949 --display :77 \
+      --service-env /tmp/drive/service.env --data-dir /tmp/drive
 """
 
 import argparse
