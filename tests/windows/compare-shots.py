@@ -15,8 +15,9 @@ import argparse
 import subprocess
 import sys
 
-# Measured on the login and stamp screens of the Linux build: a shot against
-# itself matches 100 %, against a copy moved by 2 pixels well below 97 %.
+# Not yet measured on the program's screens: set them from a Linux shot
+# against itself (1.0) and against a copy moved by a few pixels
+# (convert shot.png -roll +3+0 moved.png), which must fall below the threshold.
 DEFAULT_FUZZ = 10.0
 DEFAULT_THRESHOLD = 0.97
 
