@@ -161,8 +161,9 @@ class Driver:
             "--log-url", http,
             "--update-feed", http + "/download/update/appcast_PunchlyPos2.xml",
             "--ca-file", self.path_arg(s["DEMO_CA_FILE"]),
-            "--data-dir", self.path_arg(self.data),
         ]
+        if not self.args.default_data_folder:
+            command += ["--data-dir", self.path_arg(self.data)]
         return command + self.args.program_arg
 
     def start_program(self, name):
@@ -461,6 +462,9 @@ def main():
     p.add_argument("--display", default=os.environ.get("DISPLAY", ""), help="X display, e.g. :77")
     p.add_argument("--service-env", required=True, help="service.env written by scripts/demo-service start")
     p.add_argument("--data-dir", required=True, help="the program's data folder (--data-dir)")
+    p.add_argument("--default-data-folder", action="store_true",
+                   help="start the program without --data-dir, in the system's application-data folder, "
+                        "which --data-dir then names for the checks")
     p.add_argument("--out", help="folder for screenshots and the program's output (default DATA/drive)")
     p.add_argument("--log-encoding", default="utf-8", help="encoding of the log file (cp949 on Windows)")
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program (repeatable)")
