@@ -19,7 +19,7 @@
 
 namespace {
 
-// Frames captured at a throw, and caller lines kept in a report at most.
+// Frames captured at a throw, and the most caller lines a report keeps.
 constexpr std::size_t kCapturedFrames = 64;
 constexpr std::size_t kReportedFrames = 16;
 
