@@ -294,6 +294,8 @@ void TFm_POSFake::BenefitUse_Fomview()
     }
     connect(
         Fm_BenefitUse, &TBenefitView::OnLogout, this, &TFm_POSFake::SaveForm_Logout, Qt::UniqueConnection);
+    // Refills the window also when it is up with an earlier request: 확인
+    // then redeems what it shows.
     Fm_BenefitUse->setCustomerInfo(cInfo);
     placeTopMost(Fm_BenefitUse);
     Fm_BenefitUse->show();

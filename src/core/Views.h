@@ -65,7 +65,7 @@ class TBenefitView : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
-    // The screen's `cInfo`, filled (benefit list included) before it is shown.
+    // A request's `cInfo` (benefit list included): shown at once, up or not.
     virtual void setCustomerInfo(const TCustomerInfo& info) = 0;
 
 Q_SIGNALS:

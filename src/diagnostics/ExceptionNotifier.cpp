@@ -19,9 +19,20 @@
 
 namespace {
 
-// Frames captured at a throw, and caller lines kept in a report.
+// Frames captured at a throw, and the most caller lines a report keeps.
 constexpr std::size_t kCapturedFrames = 64;
 constexpr std::size_t kReportedFrames = 16;
+
+// Code built from the program's own sources: its source tree, not the build
+// tree that may lie inside it (generated code) nor any library's headers.
+bool ownSource(const QString& sourceFile)
+{
+    static const QString sourceRoot = QDir::cleanPath(QStringLiteral(PUNCHLY_SOURCE_ROOT)) + QLatin1Char('/');
+    static const QString buildRoot = QDir::cleanPath(QStringLiteral(PUNCHLY_BINARY_ROOT)) + QLatin1Char('/');
+    const QString file = QDir::cleanPath(QDir::fromNativeSeparators(sourceFile));
+    return file.startsWith(sourceRoot, Qt::CaseInsensitive)
+        && !file.startsWith(buildRoot, Qt::CaseInsensitive);
+}
 
 std::mutex g_notifyMutex; // one notification at a time in the process
 thread_local bool t_notifying = false; // this thread runs the notifiers now
@@ -149,7 +160,8 @@ TSourceLocation LookupSourceLocation(quintptr codeAddress)
         return l;
     l.module = platform::moduleNameOf(codeAddress);
     l.procedure = QString::fromStdString(frame.name());
-    l.unit = QFileInfo(QString::fromStdString(file)).fileName();
+    l.path = QString::fromStdString(file);
+    l.unit = QFileInfo(l.path).fileName();
     l.line = int(frame.source_line());
     return l;
 }
@@ -189,6 +201,10 @@ QString ExceptionReportText(const QString& shopId, const TExceptionInfo& e)
     const TSourceLocation at = LookupSourceLocation(e.address);
     text
         += QStringLiteral("Exception occured at $%1 (%2)").arg(hexAddress(e.address), locationText(at)) + eol;
+    // From the throw outwards up to the frame that handles the exception.
+    // Which frame catches is only known to the unwinder once it searches, so
+    // the walk ends at the first frame of the program's own code: the code
+    // that called into whatever threw, where a handler usually sits.
     std::size_t kept = 0;
     for (const quintptr frame : e.frames) {
         if (kept == kReportedFrames)
@@ -198,6 +214,8 @@ QString ExceptionReportText(const QString& shopId, const TExceptionInfo& e)
             continue;
         text += locationText(l) + eol;
         ++kept;
+        if (ownSource(l.path))
+            break;
     }
     return text;
 }

@@ -45,8 +45,9 @@ void RemoveNotifier(int id);
 struct TSourceLocation {
     QString module;
     QString procedure;
-    QString unit;
+    QString unit; // the source file's name
     int line = 0;
+    QString path; // the source file as the debug information names it
 };
 TSourceLocation LookupSourceLocation(quintptr codeAddress);
 
@@ -54,7 +55,8 @@ TSourceLocation LookupSourceLocation(quintptr codeAddress);
 const QStringList& NeverReportedClasses();
 
 // The report text: "ShopId : ", the headline, the address line and one line
-// per caller frame with a module, each ended by CR LF.
+// per caller frame with a module, from the throw outwards up to the first
+// frame built from the program's own sources, each ended by CR LF.
 QString ExceptionReportText(const QString& shopId, const TExceptionInfo& e);
 // "Exception <class>[: <message>][ (OS Exception)]"
 QString ExceptionHeadline(const TExceptionInfo& e);

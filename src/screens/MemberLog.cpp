@@ -9,9 +9,9 @@ History ReadHistory(const nlohmann::json& list)
 {
     if (!list.is_array())
         throw jsonread::Error("the history is not a list");
-    if (list.empty())
-        throw jsonread::Error("the history is empty");
     History h;
+    if (list.empty())
+        return h; // a member without history yet: nothing to show, no phone to read
     h.phoneLine = QStringLiteral("(%1)").arg(FormatPhone(jsonread::text(list.front(), "member_phone")));
     h.rows.reserve(qsizetype(list.size()));
     for (const nlohmann::json& entry : list) {
@@ -23,6 +23,15 @@ History ReadHistory(const nlohmann::json& list)
         h.rows.append(r);
     }
     return h;
+}
+
+QStringList DateLines(const QString& date)
+{
+    const QString trimmed = date.trimmed();
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return { trimmed };
+    return { trimmed.left(blank), trimmed.mid(blank + 1).trimmed() };
 }
 
 QString AmountHeader(bool pointShop)

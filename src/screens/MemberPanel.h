@@ -31,7 +31,7 @@ struct Layout {
     QVector<int> widths;
     int gridWidth = 0;
     bool stamp = false; // stamps "n/m", the total column, the benefit column
-    bool multiLine = false; // header and first column break at "\r"
+    bool multiLine = false; // headers break at "\r"; the phone cell always does
     int historyColumn = 0; // underlined; a click shows the history
     int saveUseColumn = 0;
     int benefitColumn = -1; // none on the point screen

@@ -97,6 +97,12 @@ void TFm_BenefitUse::closeEvent(QCloseEvent* event)
         btn_exitClick();
 }
 
+void TFm_BenefitUse::setCustomerInfo(const TCustomerInfo& info)
+{
+    cInfo = info;
+    FormShow();
+}
+
 void TFm_BenefitUse::FormShow()
 {
     lb_phone->setText(FormatPhone(cInfo.phone));

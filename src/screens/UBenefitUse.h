@@ -2,7 +2,7 @@
 // The benefit window the controller shows when the customer tablet asks to
 // use stamp-card benefits: the member's number and the chosen benefits; the
 // staff confirms them all (one request each, reported to the tablet) or
-// cancels. Created once, refilled at every showing.
+// cancels. Created once, refilled at every request, shown or not.
 #include "core/Views.h"
 #include "core/define.h"
 #include "tools/WindowDrag.h"
@@ -16,7 +16,9 @@ class TFm_BenefitUse : public TBenefitView {
 public:
     explicit TFm_BenefitUse(QWidget* parent = nullptr);
 
-    void setCustomerInfo(const TCustomerInfo& info) override { cInfo = info; }
+    // Takes the request and refills the window at once: a request arriving
+    // while the window is up replaces what it shows and what 확인 redeems.
+    void setCustomerInfo(const TCustomerInfo& info) override;
 
     TCustomerInfo cInfo;
 

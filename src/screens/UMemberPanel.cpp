@@ -1,5 +1,6 @@
 #include "UMemberPanel.h"
 
+#include "screens/CellText.h"
 #include "skin/Skin.h"
 #include "tools/NimboImgButton.h"
 
@@ -114,7 +115,8 @@ public:
         Q_EMIT headerDataChanged(Qt::Vertical, row, row);
     }
 
-    // "\r" breaks a line in a multi-line grid; the point grid shows a blank.
+    // "\r" breaks a line in a multi-line grid; the point grid's headers show
+    // a blank (the first column's cells are drawn on two lines by the delegate).
     QString shown(const QString& text) const
     {
         QString out = text;
@@ -186,6 +188,9 @@ public:
                     QRect(QPoint(r.center().x() - pm.width() / 2 + 1, r.center().y() - pm.height() / 2 + 1),
                         pm.size()),
                     pm);
+            } else if (column == 0) {
+                // "O / " over the number on both screens; the number is never cut.
+                celltext::drawLines(p, r, raw.split(QLatin1Char('\r')), font);
             } else if (column >= 1 && column <= m_layout.lastDrawnColumn) {
                 // Drawn by the screen: on one line.
                 const QString one = QString(raw).replace(QLatin1Char('\r'), QLatin1Char(' '));

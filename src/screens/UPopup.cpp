@@ -1,6 +1,7 @@
 #include "UPopup.h"
 
 #include "core/LoginInfo.h"
+#include "screens/CellText.h"
 #include "screens/MemberLog.h"
 #include "skin/Skin.h"
 #include "tools/NimboImgButton.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kPanelWidth = 263;
+constexpr int kLogRowHeight = 22;
 
 // Hands every cell to the popup first; cells it does not draw are drawn as usual.
 class LogDelegate : public QStyledItemDelegate {
@@ -62,7 +64,7 @@ TFm_Popup::TFm_Popup(QWidget* owner)
     grid_memlog->setColumnWidth(1, 85);
     grid_memlog->setColumnWidth(2, 67);
     grid_memlog->verticalHeader()->hide();
-    grid_memlog->verticalHeader()->setDefaultSectionSize(22);
+    grid_memlog->verticalHeader()->setDefaultSectionSize(kLogRowHeight);
     grid_memlog->horizontalHeader()->setFixedHeight(22);
     grid_memlog->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_memlog->horizontalHeader()->setFont(skin::captionFont(13, true));
@@ -183,10 +185,16 @@ void TFm_Popup::PopupView_Log(const nlohmann::json& list)
         { QStringLiteral("일자"), QStringLiteral("구분"), memberlog::AmountHeader(LoginInfo().PointShop) });
     const memberlog::History history = memberlog::ReadHistory(list);
     lb_phone->setText(history.phoneLine);
+    if (history.rows.isEmpty())
+        return; // the header and its empty row
+    // A date with its time of day takes two lines.
+    const int twoLines = 2 * QFontMetrics(grid_memlog->font()).lineSpacing() + 4;
     grid_memlog->setUpdatesEnabled(false);
     grid_memlog->setRowCount(int(history.rows.size()));
     for (int r = 0; r < history.rows.size(); ++r) {
         const memberlog::Row& row = history.rows.at(r);
+        if (memberlog::DateLines(row.date).size() > 1)
+            grid_memlog->setRowHeight(r, qMax(kLogRowHeight, twoLines));
         const QString cells[3] = { row.date, row.kind, row.amount };
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -202,17 +210,25 @@ void TFm_Popup::PopupView_Log(const nlohmann::json& list)
 bool TFm_Popup::grid_memlogDrawCell(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!index.data(kDeductionRole).toBool())
+    const bool deduction = index.data(kDeductionRole).toBool();
+    const bool date = index.column() == 0;
+    if (!deduction && !date)
         return false;
     painter->save();
     painter->fillRect(option.rect, Qt::white);
     painter->setPen(skin::gridLine());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->setPen(Qt::red);
-    painter->setFont(option.font);
-    const QString text = QFontMetrics(option.font)
-                             .elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 4);
-    painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter->setPen(deduction ? QColor(Qt::red) : option.palette.color(QPalette::Text));
+    if (date) {
+        // The day over the time, never cut.
+        celltext::drawLines(painter, option.rect, memberlog::DateLines(index.data().toString()), option.font);
+    } else {
+        painter->setFont(option.font);
+        const QString text
+            = QFontMetrics(option.font)
+                  .elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 4);
+        painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
     painter->restore();
     return true;
 }

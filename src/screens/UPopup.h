@@ -37,7 +37,8 @@ public:
     void btn_closeClick();
     void edit_memo_optionChange();
     void edit_memo_memberChange();
-    // Draws a deduction row in red; false leaves the cell to the grid.
+    // Draws a deduction row in red and every date on its lines; false leaves
+    // the cell to the grid.
     bool grid_memlogDrawCell(class QPainter* painter, const class QStyleOptionViewItem& option,
         const class QModelIndex& index) const;
 

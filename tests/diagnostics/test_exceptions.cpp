@@ -45,6 +45,36 @@ template <typename E> [[gnu::noinline]] void throwAndCatch(const char* message)
     }
 }
 
+// A throw in the program's own code two calls below its handler, and one in
+// the standard library below a call of ours. The flag keeps the compiler from
+// seeing that these never return, and the empty statement after each call
+// from turning it into a jump that would leave no frame.
+volatile bool g_throwNow = true;
+[[gnu::noinline]] void throwsBelow()
+{
+    if (g_throwNow)
+        throw std::runtime_error("deep");
+}
+[[gnu::noinline]] void callsTheThrower()
+{
+    throwsBelow();
+    asm volatile("" ::: "memory");
+}
+[[gnu::noinline]] void readsPastTheEnd()
+{
+    const std::vector<int> empty;
+    (void)empty.at(std::size_t(g_throwNow) + 2);
+    asm volatile("" ::: "memory");
+}
+[[gnu::noinline]] void catchesFrom(void (*below)())
+{
+    try {
+        below();
+    } catch (const std::exception&) {
+    }
+    asm volatile("" ::: "memory");
+}
+
 QString fieldOf(const nlohmann::json& report, const char* name)
 {
     for (const auto& field : report["fields"])
@@ -104,8 +134,10 @@ TEST_F(Exceptions, CaughtExceptionIsReportedOnceWithTypeNameHeadlineAndSourceLin
     ASSERT_TRUE(m.hasMatch()) << l[2].toStdString();
     EXPECT_TRUE(m.captured(1).contains(QStringLiteral("throwAndCatch"))) << l[2].toStdString();
     EXPECT_EQ(m.captured(2).toInt(), kThrowLine);
-    // The caller, this test, is among the frame lines.
-    EXPECT_TRUE(text.contains(QStringLiteral("Exceptions_CaughtExceptionIsReported"))) << text.toStdString();
+    // The throw was handled where it was made: the caller, this test, is the
+    // only frame line.
+    ASSERT_EQ(l.size(), 5) << text.toStdString();
+    EXPECT_TRUE(l[3].contains(QStringLiteral("Exceptions_CaughtExceptionIsReported"))) << text.toStdString();
 }
 
 TEST_F(Exceptions, ShopIdLineAndLibraryThrowWithoutDebugInformation)
@@ -131,6 +163,35 @@ TEST_F(Exceptions, ShopIdLineAndLibraryThrowWithoutDebugInformation)
                     .match(l[2])
                     .hasMatch())
         << l[2].toStdString();
+}
+
+TEST_F(Exceptions, FrameLinesEndAtTheFirstFrameOfTheProgramsOwnCode)
+{
+    notify(LogException);
+    const struct {
+        const char* name;
+        void (*below)(); // called by the handler
+        const char* lastFrame; // the last frame line's procedure
+    } cases[] = {
+        { "thrown by our code", callsTheThrower, "callsTheThrower" },
+        { "thrown in the standard library", readsPastTheEnd, "readsPastTheEnd" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = errReports().size();
+        catchesFrom(c.below);
+        const auto got = errReports();
+        ASSERT_EQ(got.size(), before + 1);
+        QStringList frames = lines(fieldOf(got.back(), "msg")).mid(3);
+        ASSERT_EQ(frames.takeLast(), QString()) << "the text ends with a line break";
+        ASSERT_FALSE(frames.isEmpty());
+        EXPECT_TRUE(frames.last().contains(QLatin1String(c.lastFrame)))
+            << frames.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(frames.last().contains(QStringLiteral("Unit \"test_exceptions.cpp\"")));
+        // Nothing from the handler outwards.
+        EXPECT_FALSE(frames.join(QString()).contains(QStringLiteral("catchesFrom")))
+            << frames.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(Exceptions, IgnoredNamesAreComparedExactlySubclassesReported)

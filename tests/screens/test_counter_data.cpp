@@ -129,8 +129,27 @@ TEST(MemberLogReader, RowsPhoneAndDeductions)
     EXPECT_TRUE(h.rows[1].deduction);
     EXPECT_FALSE(h.rows[2].deduction);
 
-    for (const char* bad : { "[]", "{}", "null", R"([{"member_phone":"010","content":"x","point2":"1"}])" })
+    for (const char* bad : { "{}", "null", R"([{"member_phone":"010","content":"x","point2":"1"}])" })
         EXPECT_THROW(memberlog::ReadHistory(nlohmann::json::parse(bad)), jsonread::Error) << bad;
+    // A member without history yet.
+    const memberlog::History none = memberlog::ReadHistory(nlohmann::json::array());
+    EXPECT_TRUE(none.rows.isEmpty());
+    EXPECT_TRUE(none.phoneLine.isEmpty());
+}
+
+TEST(MemberLogReader, DateLinesPutTheTimeUnderTheDay)
+{
+    const struct {
+        const char* date;
+        QStringList lines;
+    } cases[] = {
+        { "2024-11-20 08:55:12", { QStringLiteral("2024-11-20"), QStringLiteral("08:55:12") } },
+        { " 2024-11-20  08:55 ", { QStringLiteral("2024-11-20"), QStringLiteral("08:55") } },
+        { "2024-11-20", { QStringLiteral("2024-11-20") } },
+        { "", { QString() } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(memberlog::DateLines(QString::fromUtf8(c.date)), c.lines) << c.date;
 }
 
 TEST(MemberLogReader, HeadersCountersAndSavedMemo)

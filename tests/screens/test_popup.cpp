@@ -130,11 +130,42 @@ TEST(Popup, HistoryGridHeaderFollowsTheShopKindAndDeductionsAreRed)
     }
 }
 
-TEST(Popup, AnEmptyHistoryIsLeftToTheCaller)
+TEST(Popup, HistoryDatesShowTheDayOverTheTimeUncut)
+{
+    testsupport::TempDataDir dir;
+    TFm_Popup popup(nullptr);
+    popup.PopupView_Log(nlohmann::json::parse(R"([
+        {"member_phone":"01012345678","time_create":"2024-11-20 08:55:12","content":"적립","point2":"+10"},
+        {"member_phone":"01012345678","time_create":"2024-11-30 09:41:05","content":"사용","point2":"-5"},
+        {"member_phone":"01012345678","time_create":"2024-12-01","content":"적립","point2":"+2"}
+    ])"));
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    const QTableWidget& grid = *popup.grid_memlog;
+    const QImage image = grid.viewport()->grab().toImage();
+    const struct {
+        int row;
+        int lines;
+    } cases[] = { { 0, 2 }, { 1, 2 }, { 2, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QRect cell = grid.visualItemRect(grid.item(c.row, 0));
+        // Without the line under the cell.
+        const testsupport::Ink ink = testsupport::inkIn(image, cell.adjusted(0, 0, 0, -1));
+        EXPECT_EQ(ink.lines, c.lines);
+        EXPECT_GT(ink.box.left(), cell.left()) << "cut on the left";
+        EXPECT_LT(ink.box.right(), cell.right()) << "cut on the right";
+    }
+    EXPECT_EQ(grid.rowHeight(2), 22);
+}
+
+TEST(Popup, AnEmptyHistoryShowsTheEmptyGrid)
 {
     TFm_Popup popup(nullptr);
-    EXPECT_THROW(popup.PopupView_Log(nlohmann::json::array()), jsonread::Error);
-    // The header and one empty row stay.
+    popup.PopupView_Log(nlohmann::json::array());
+    EXPECT_TRUE(popup.Panel_Log->isVisibleTo(&popup));
+    // The header and one empty row, no phone to show.
     EXPECT_EQ(popup.grid_memlog->rowCount(), 1);
     EXPECT_EQ(popup.grid_memlog->columnCount(), 3);
+    EXPECT_TRUE(popup.lb_phone->text().isEmpty());
 }

@@ -682,6 +682,22 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
     EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/log")),
         QStringList { QStringLiteral(R"({"member_id":"70001"})") });
 
+    // A member without history yet: the empty grid, no message.
+    service().fault(QStringLiteral("/shop_card/log"), QStringLiteral("status"), 1, 200,
+        QStringLiteral(R"({"result":true,"list":[]})"));
+    presenter().clear();
+    bool shown = false;
+    whenPopupUp([&](TFm_Popup& p) {
+        shown = p.Panel_Log->isVisible();
+        rows = p.grid_memlog->rowCount();
+        p.btn_closeClick();
+    });
+    clickCell(panel, 2, 3);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(presenter().messages().isEmpty())
+        << presenter().messages().join(QLatin1Char('|')).toStdString();
+
     // A 60-character memo saved: the message, the body, a 48 px row.
     const QString memo = QString(60, QChar(u'메'));
     QString opened;
@@ -781,6 +797,33 @@ TEST(MemberPanelPoint, PointColumnsStandalone)
     ASSERT_EQ(clicks.count(), 1);
     EXPECT_EQ(clicks.at(0).at(0).toInt(), 2);
     EXPECT_EQ(clicks.at(0).at(1).toInt(), 2);
+}
+
+TEST(MemberPanelGrid, PhoneCellsShowTheAppMarkOverTheWholeNumber)
+{
+    const nlohmann::json edges = nlohmann::json::parse(R"([
+        {"node":{"memberAuth":"0","member":{"dbid":"70201"},"phone":"01000004321","isBenefit":false,
+          "lastCard":null,"totalSave":"1","memo":"","level":null}}])");
+    const struct {
+        const char* screen;
+        const memberpanel::Layout& layout;
+    } cases[] = { { "stamp", memberpanel::StampLayout() }, { "point", memberpanel::PointLayout() } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        TMemberPanel panel(
+            c.layout, skin::gridBitmap(QStringLiteral("save_btn")), QPixmap(), QPixmap(), nullptr);
+        panel.fillMembers(memberpanel::ReadMembers(edges, c.layout));
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QTableView* grid = panel.grid_member;
+        const QImage image = grid->viewport()->grab().toImage();
+        // Without the line under the cell.
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0)).adjusted(0, 0, 0, -1);
+        const testsupport::Ink ink = testsupport::inkIn(image, cell);
+        EXPECT_EQ(ink.lines, 2) << "\"X / \" over the number";
+        EXPECT_GT(ink.box.left(), cell.left()) << "cut on the left";
+        EXPECT_LT(ink.box.right(), cell.right()) << "cut on the right";
+    }
 }
 
 // ---- Benefit panel and benefit window ---------------------------------------------
@@ -937,6 +980,27 @@ TEST_F(BenefitWindowTest, PlacesItsListCutsNamesAndCancels)
         QStringList { QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.") });
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(tablet().size(), 1);
+}
+
+TEST_F(BenefitWindowTest, ARequestArrivingWhileUpRefillsTheWindowAndIsWhatConfirmRedeems)
+{
+    auto w
+        = show({ benefit("501", "9001", "쿠키 1개", "5"), benefit("501", "9001", "아메리카노 1잔", "10") });
+    ASSERT_TRUE(w->isVisible());
+    // The controller hands each request over, then shows the window (already up).
+    TCustomerInfo second = iconRecord();
+    second.phone = QStringLiteral("01098765678");
+    second.benefit_list = { benefit("502", "9002", "조각 케이크", "6") };
+    w->setCustomerInfo(second);
+    w->show();
+    EXPECT_EQ(w->lb_phone->text(), QStringLiteral("010-9876-5678"));
+    ASSERT_EQ(w->stampuse_list->count(), 1);
+    EXPECT_EQ(w->stampuse_list->item(0)->text(), QStringLiteral("조각 케이크"));
+    EXPECT_EQ(w->stampuse_list->geometry(), QRect(15, 148, 310, 28));
+    click(w->btn_confirm);
+    const QStringList sent = requestBodies(QStringLiteral("/shop_card/use_benefit"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].contains(QStringLiteral(R"("member_card_id":"9002")"))) << sent[0].toStdString();
 }
 
 TEST_F(BenefitWindowTest, EveryDragAreaMovesItsWindowWhereTheSystemHasNoMoveLoop)

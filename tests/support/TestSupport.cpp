@@ -209,6 +209,25 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+Ink inkIn(const QImage& image, const QRect& area)
+{
+    Ink ink;
+    bool previousRow = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool row = false;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (qGray(c.rgb()) < 150 || c.saturation() > 150) {
+                row = true;
+                ink.box |= QRect(x, y, 1, 1);
+            }
+        }
+        ink.lines += row && !previousRow;
+        previousRow = row;
+    }
+    return ink;
+}
+
 void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;

@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QEvent>
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -105,5 +107,14 @@ void dragBy(QWidget* handle, QPoint grab, QPoint by);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// The text drawn in `area` of `image`: the box around its ink (pixels darker
+// than a grid line, or strongly coloured) and how many lines it makes (runs
+// of pixel rows with ink, separated by rows without).
+struct Ink {
+    QRect box;
+    int lines = 0;
+};
+Ink inkIn(const QImage& image, const QRect& area);
 
 } // namespace testsupport
