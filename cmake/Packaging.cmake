@@ -12,7 +12,10 @@ install(SCRIPT ${punchly_deploy})
 # connect, and the Qt libraries only it links (the deploy script follows the
 # program's own links, which no longer include them).
 install(TARGETS punchly_websocket LIBRARY DESTINATION .)
-install(FILES $<TARGET_FILE:Qt6::WebSockets> $<TARGET_FILE:Qt6::Network> DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::Network> DESTINATION .)
+if(NOT PUNCHLY_OWN_WEBSOCKET)
+  install(FILES $<TARGET_FILE:Qt6::WebSockets> DESTINATION .)
+endif()
 # Qt's TLS back-ends, which Qt Network loads as plug-ins from "tls" beside it.
 foreach(backend Qt6::QSchannelBackendPlugin Qt6::QTlsBackendOpenSSLPlugin)
   if(TARGET ${backend})
