@@ -17,6 +17,10 @@ constexpr qsizetype kMaxHandshakeBytes = 16 * 1024;
 // How long a close handshake may take before the connection is dropped.
 constexpr int kCloseTimeoutMs = 3000;
 constexpr int kMaxControlPayload = 125;
+// No pong is queued while this much waits to be sent: a server that pings
+// without reading would otherwise grow the write buffer without end (a ping
+// may go unanswered when a later one is).
+constexpr qint64 kMaxPongBacklog = 1024 * 1024;
 
 constexpr quint16 kNormalClosure = 1000;
 constexpr quint16 kProtocolError = 1002;
@@ -355,7 +359,8 @@ bool TabletWebSocket::handleFrame(bool fin, Opcode opcode, const QByteArray& pay
 {
     switch (opcode) {
     case Opcode::Ping:
-        sendFrame(Opcode::Pong, payload);
+        if (m_tcp->bytesToWrite() < kMaxPongBacklog)
+            sendFrame(Opcode::Pong, payload);
         return true;
     case Opcode::Pong:
         Q_EMIT pong(m_sincePing.isValid() ? static_cast<quint64>(m_sincePing.elapsed()) : 0, payload);
