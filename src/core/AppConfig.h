@@ -27,6 +27,9 @@ struct AppConfig {
     int wsCheckIntervalMs = 10000; // Timer_conn
     int wsWatchdogIntervalMs = 3000; // Timer_reconn
     int wsAbandonMs = 60000; // the watchdog abandons an attempt counted past this
+    // The tablet WebSocket module's file; empty: the one beside the program
+    // (tests select the module built with the other socket).
+    QString wsModulePath;
 };
 
 // The program's configuration (process-wide; set once at start).

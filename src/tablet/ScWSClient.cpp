@@ -151,6 +151,7 @@ TScWSClient::Settings TScWSClient::programSettings()
     s.connectTimeoutMs = config.wsConnectTimeoutMs;
     s.heartbeatMs = config.wsHeartbeatMs;
     s.heartbeatTimeoutMs = config.wsHeartbeatTimeoutMs;
+    s.modulePath = config.wsModulePath;
     return s;
 }
 

@@ -1,5 +1,7 @@
 // The module punchly_websocket: the tablet client's QWebSocket on a thread of
-// its own, behind blocking operations (see tablet/ScWSClient.h).
+// its own, behind blocking operations (see tablet/ScWSClient.h). Built with
+// PUNCHLY_OWN_WEBSOCKET it uses TabletWebSocket, for a Qt without Qt
+// WebSockets.
 #include "ScWSEngine.h"
 
 #include <QFile>
@@ -8,7 +10,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#ifdef PUNCHLY_OWN_WEBSOCKET
+#include "TabletWebSocket.h"
+#else
 #include <QWebSocket>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +22,12 @@
 #include <optional>
 
 namespace {
+
+#ifdef PUNCHLY_OWN_WEBSOCKET
+using WebSocket = TabletWebSocket;
+#else
+using WebSocket = QWebSocket;
+#endif
 
 constexpr quint64 kMaxIncomingMessageBytes = 1024 * 1024;
 
@@ -85,7 +97,7 @@ private:
     // the system's certificates are not loaded before a connection needs them.
     std::optional<QSslConfiguration> ssl;
     QThread* thread = nullptr; // started by the first connect
-    QWebSocket* socket = nullptr; // lives on `thread`; made by the first connect
+    WebSocket* socket = nullptr; // lives on `thread`; made by the first connect
     QTimer* beat = nullptr; // heart-beat ping (socket thread)
     QTimer* beatTimeout = nullptr; // unanswered heart-beat (socket thread)
     bool started = false; // guarded by `mutex`
@@ -129,7 +141,7 @@ void Engine::shutdown()
     if (!socket)
         return;
     if (running) {
-        QWebSocket* s = socket;
+        WebSocket* s = socket;
         QMetaObject::invokeMethod(
             s,
             [s] {
@@ -183,7 +195,7 @@ void Engine::createSocket()
 {
     // A WebSocket loads Qt's TLS layer when it is made: it is made for the
     // first connect.
-    socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest);
+    socket = new WebSocket;
     // Tablet messages are a few hundred bytes; anything far larger is closed
     // (1009, too much data) and reconnected rather than buffered and logged.
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
@@ -199,7 +211,7 @@ void Engine::createSocket()
 
 void Engine::wire()
 {
-    QObject::connect(socket, &QWebSocket::connected, socket, [this] {
+    QObject::connect(socket, &WebSocket::connected, socket, [this] {
         {
             std::lock_guard<std::mutex> lock(mutex);
             m_state = State::Open;
@@ -208,11 +220,11 @@ void Engine::wire()
         }
         beat->start();
     });
-    QObject::connect(socket, &QWebSocket::stateChanged, socket, [this](QAbstractSocket::SocketState s) {
+    QObject::connect(socket, &WebSocket::stateChanged, socket, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::UnconnectedState)
             onUnconnected();
     });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket, [this] {
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&WebSocket::error), socket, [this] {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (m_error.isEmpty())
@@ -221,19 +233,19 @@ void Engine::wire()
         if (socket->state() == QAbstractSocket::UnconnectedState)
             onUnconnected();
     });
-    QObject::connect(socket, &QWebSocket::sslErrors, socket, [this](const QList<QSslError>& errors) {
+    QObject::connect(socket, &WebSocket::sslErrors, socket, [this](const QList<QSslError>& errors) {
         std::lock_guard<std::mutex> lock(mutex);
         if (m_error.isEmpty() && !errors.isEmpty())
             m_error = errors.first().errorString();
     });
-    QObject::connect(socket, &QWebSocket::aboutToClose, socket, [this] {
+    QObject::connect(socket, &WebSocket::aboutToClose, socket, [this] {
         std::lock_guard<std::mutex> lock(mutex);
         if (!closeRequested && !aborting && m_state == State::Open) {
             peerClosing = true;
             m_state = State::CloseReceived;
         }
     });
-    QObject::connect(socket, &QWebSocket::pong, socket, [this](quint64, const QByteArray& payload) {
+    QObject::connect(socket, &WebSocket::pong, socket, [this](quint64, const QByteArray& payload) {
         beatTimeout->stop();
         std::lock_guard<std::mutex> lock(mutex);
         if (payload == awaitedPong) {
@@ -241,9 +253,9 @@ void Engine::wire()
             changed.notify_all();
         }
     });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+    QObject::connect(socket, &WebSocket::textMessageReceived, socket,
         [this](const QString& text) { events.message(text.toUtf8(), MessageKind::Text); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+    QObject::connect(socket, &WebSocket::binaryMessageReceived, socket,
         [this](const QByteArray& data) { events.message(data, MessageKind::Binary); });
     QObject::connect(beat, &QTimer::timeout, socket, [this] {
         if (beatTimeout->isActive())

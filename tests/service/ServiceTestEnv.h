@@ -13,9 +13,6 @@
 #include <memory>
 #include <optional>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class ServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

@@ -12,8 +12,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 
 class QWidget;
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testsupport {
 

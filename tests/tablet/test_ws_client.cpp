@@ -1,22 +1,18 @@
 // The tablet client's ping-and-wait and heart-beat against a server that
-// never answers a ping, next to the demo service, which does.
+// never answers a ping, next to the demo service, which does. Every test
+// runs with each WebSocket module: over QWebSocket and over TabletWebSocket.
 #include "core/AppConfig.h"
 #include "service/url.h"
 #include "support/DemoBackedTest.h"
+#include "support/RawWsServer.h"
 #include "support/TabletLink.h"
 #include "tablet/ScWSClient.h"
 #include "tablet/ScWSEngine.h"
 #include "tablet/Udm.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QSemaphore>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -24,89 +20,54 @@ using testsupport::waitFor;
 
 namespace {
 
-// Completes the WebSocket opening handshake, then ignores everything: pings
-// go unanswered, as with a server that has stopped responding. It runs on a
-// thread of its own, since the client's waits block the GUI thread.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        m_thread.reset(QThread::create([this] { serve(); }));
-        m_thread->start();
-        m_ready.acquire();
-    }
-    ~SilentServer()
-    {
-        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
-        m_thread->wait();
-    }
-    QString url() const { return QStringLiteral("ws://127.0.0.1:%1/ws/shop/").arg(m_port); }
-
-private:
-    void serve()
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
-                QObject::connect(
-                    socket, &QTcpSocket::readyRead, socket, [socket] { answerHandshake(socket); });
-        });
-        QEventLoop loop;
-        m_loop = &loop;
-        m_port = server.serverPort();
-        m_ready.release();
-        loop.exec();
-    }
-    static void answerHandshake(QTcpSocket* socket)
-    {
-        if (socket->property("open").toBool()) {
-            socket->readAll();
-            return;
-        }
-        const QByteArray head = socket->peek(8192);
-        if (!head.contains("\r\n\r\n"))
-            return;
-        socket->readAll();
-        QByteArray key;
-        for (const QByteArray& line : head.split('\n')) {
-            if (line.toLower().startsWith("sec-websocket-key:"))
-                key = line.mid(line.indexOf(':') + 1).trimmed();
-        }
-        const QByteArray accept
-            = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
-                  .toBase64();
-        socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Accept: "
-            + accept + "\r\n\r\n");
-        socket->setProperty("open", true);
-    }
-
-    std::unique_ptr<QThread> m_thread;
-    QSemaphore m_ready;
-    QEventLoop* m_loop = nullptr;
-    quint16 m_port = 0;
+// A module the tests run the client with.
+struct ModuleCase {
+    const char* name;
+    const char* path; // empty: the program's own lookup
+    const char* file; // its file name, as mapped into the process
 };
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
 
-class WsClient : public testsupport::DemoBackedTest {
+class WsClient : public testsupport::DemoBackedTest, public ::testing::WithParamInterface<ModuleCase> {
 protected:
+    void SetUp() override
+    {
+        DemoBackedTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        AppConfig config = appConfig();
+        config.wsModulePath = QString::fromUtf8(GetParam().path);
+        installAppConfig(config);
+    }
     QString demoUrl()
     {
         return URL_WSS().replace(QStringLiteral("%s"), service().tokenFor(QStringLiteral("1001")));
     }
 };
 
-// Whether the WebSocket module is mapped into this process (each test runs in
-// a process of its own).
-bool moduleMapped()
+// Whether the module `file` is mapped into this process (each test runs in a
+// process of its own).
+bool moduleMapped(const char* file)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("punchly_websocket");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QByteArray("/") + file + "\n");
+}
+
+std::vector<ModuleCase> moduleCases()
+{
+    std::vector<ModuleCase> cases { { PUNCHLY_WEBSOCKET_MODULE_SOCKET, "", PUNCHLY_WEBSOCKET_MODULE_FILE } };
+#ifdef PUNCHLY_OWN_WEBSOCKET_MODULE
+    cases.push_back({ "TabletWebSocket", PUNCHLY_OWN_WEBSOCKET_MODULE, PUNCHLY_OWN_WEBSOCKET_MODULE_FILE });
+#endif
+    return cases;
 }
 
 } // namespace
 
-TEST_F(WsClient, TheWebSocketModuleIsLoadedByTheFirstConnectOnly)
+INSTANTIATE_TEST_SUITE_P(Sockets, WsClient, ::testing::ValuesIn(moduleCases()),
+    [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
+
+TEST_P(WsClient, TheWebSocketModuleIsLoadedByTheFirstConnectOnly)
 {
     if (!QFile::exists(QStringLiteral("/proc/self/maps")))
         GTEST_SKIP() << "no /proc/self/maps";
@@ -121,16 +82,16 @@ TEST_F(WsClient, TheWebSocketModuleIsLoadedByTheFirstConnectOnly)
     EXPECT_FALSE(client->SendText(QStringLiteral("x"), &error));
     EXPECT_TRUE(client->Abort(&error));
     EXPECT_TRUE(client->Close(&error));
-    EXPECT_FALSE(moduleMapped());
+    EXPECT_FALSE(moduleMapped(GetParam().file));
 
     ASSERT_TRUE(client->Connect(demoUrl(), &error)) << error.toStdString();
-    EXPECT_TRUE(moduleMapped());
+    EXPECT_TRUE(moduleMapped(GetParam().file));
     // The handler set before the module was there still hears the end.
     EXPECT_TRUE(client->Close(&error));
     EXPECT_TRUE(waitFor([&] { return disconnects == 1; }));
 }
 
-TEST_F(WsClient, AWebSocketModuleThatCannotBeLoadedFailsTheConnectWithItsReason)
+TEST_P(WsClient, AWebSocketModuleThatCannotBeLoadedFailsTheConnectWithItsReason)
 {
     QFile junk(QDir(dir.root()).filePath(QStringLiteral("junk.so")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -160,7 +121,7 @@ TEST_F(WsClient, AWebSocketModuleThatCannotBeLoadedFailsTheConnectWithItsReason)
     }
 }
 
-TEST_F(WsClient, ACaFileThatCannotBeUsedFailsTheConnectNamingTheFile)
+TEST_P(WsClient, ACaFileThatCannotBeUsedFailsTheConnectNamingTheFile)
 {
     QFile ca(service().caFile());
     ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
@@ -200,9 +161,9 @@ TEST_F(WsClient, ACaFileThatCannotBeUsedFailsTheConnectNamingTheFile)
     }
 }
 
-TEST_F(WsClient, AStateQueryPingsAndWaitsForTheAnswerWithoutRunningTheEventLoop)
+TEST_P(WsClient, AStateQueryPingsAndWaitsForTheAnswerWithoutRunningTheEventLoop)
 {
-    SilentServer silent;
+    testsupport::RawWsServer silent;
     TScWSClient::Settings settings = TScWSClient::programSettings();
     settings.ioTimeoutMs = 300;
     TDM dm;
@@ -227,9 +188,9 @@ TEST_F(WsClient, AStateQueryPingsAndWaitsForTheAnswerWithoutRunningTheEventLoop)
     }
 }
 
-TEST_F(WsClient, TheHeartBeatDropsAConnectionWhosePingsGoUnanswered)
+TEST_P(WsClient, TheHeartBeatDropsAConnectionWhosePingsGoUnanswered)
 {
-    SilentServer silent;
+    testsupport::RawWsServer silent;
     TScWSClient::Settings settings = TScWSClient::programSettings();
     settings.heartbeatMs = 50;
     settings.heartbeatTimeoutMs = 300;
@@ -251,7 +212,7 @@ TEST_F(WsClient, TheHeartBeatDropsAConnectionWhosePingsGoUnanswered)
     EXPECT_EQ(drops, 1);
 }
 
-TEST_F(WsClient, AHandlerMayLetGoOfItsClient)
+TEST_P(WsClient, AHandlerMayLetGoOfItsClient)
 {
     // Logging out from inside a tablet message drops the data module's
     // client, the last reference, while its own event is being handled.

@@ -40,6 +40,16 @@ if(PUNCHLY_MINGW_CXX AND EXISTS ${PUNCHLY_GTEST_SOURCE}/CMakeLists.txt)
       -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I${adapter_dir} "-I$<JOIN:${qt_includes},;-I>"
       ${adapter_dir}/Platform_win32.cpp ${adapter_dir}/Instance_win32.cpp ${adapter_dir}/Raise_win32.cpp
     COMMAND_EXPAND_LISTS)
+  # The tablet module as a Qt without Qt WebSockets builds it, likewise. Qt's
+  # headers come in as system headers: some of their friend declarations trip
+  # MinGW's dllimport warning, which is Qt's and not the module's.
+  set(tablet_dir ${PROJECT_SOURCE_DIR}/src/tablet)
+  add_test(NAME win32_websocket_module_syntax
+    COMMAND ${PUNCHLY_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DPUNCHLY_OWN_WEBSOCKET
+      -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I${PROJECT_SOURCE_DIR}/src
+      "-isystem$<JOIN:${qt_includes},;-isystem>"
+      ${tablet_dir}/TabletWebSocket.cpp ${tablet_dir}/ScWSEngine.cpp
+    COMMAND_EXPAND_LISTS)
 else()
   # install-deps provides both; a machine without them cannot check the
   # Windows layer, which is a failure, not a skip.
