@@ -20,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -314,8 +313,8 @@ void TFm_CounterShop::showKeypadTarget()
 bool TFm_CounterShop::eventFilter(QObject* watched, QEvent* event)
 {
     const bool result = TCounterView::eventFilter(watched, event);
-    // The box keeps the keypad while the window is inactive: only a focus
-    // move inside the window changes the frames.
+    // The frames follow keypadTarget(): a window that is deactivated keeps
+    // its focus widget, and so the keypad's box keeps its red frame.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         && m_entryFrames.contains(qobject_cast<QLineEdit*>(watched)))
         showKeypadTarget();
