@@ -24,7 +24,9 @@ void TFm_CounterShop::hostMemberPanel(const memberpanel::Layout& layout, const Q
     memberPanel = new TMemberPanel(layout, saveUse, useBenefit, editMemo, Panel_Member);
     Panel_Member->resize(memberPanel->size());
     edit_search = memberPanel->edit_findmember;
-    acceptDigitsOnly(edit_search);
+    // The whole of a phone number is the longest search.
+    edit_search->setMaxLength(11);
+    acceptDigitsOnly(edit_search, memberPanel->Image7);
     connect(memberPanel->btn_search, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_searchClick);
     connect(edit_search, &QLineEdit::returnPressed, this, &TFm_CounterShop::edit_findmemberKeyDown);
     connect(memberPanel, &TMemberPanel::cellClicked, this, &TFm_CounterShop::grid_memberClickCell);

@@ -3,7 +3,9 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
+#include "screens/CaptionLabel.h"
 #include "screens/CounterShop.h"
+#include "screens/NumberBox.h"
 #include "screens/PhoneBox.h"
 #include "screens/TextHelpers.h"
 #include "screens/UInputPhone.h"
@@ -18,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,7 +34,7 @@ namespace {
 QLabel* caption(
     QWidget* parent, const QString& text, const QFont& font, const QRect& place, Qt::Alignment align)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new TCaptionLabel(text, parent);
     l->setFont(font);
     l->setAlignment(align);
     l->setGeometry(place);
@@ -103,7 +104,6 @@ TNimboImgButtom* TFm_CounterShop::makeFace(int x, int y, int w, int h, QLabel** 
     TNimboImgButtom* bg = makeImageButton(this, face, face, x, y);
     bg->setCursor(Qt::PointingHandCursor);
     *label = caption(this, text, skin::captionFont(16), QRect(x + 6, y, w - 22, h), Qt::AlignCenter);
-    (*label)->setWordWrap(true);
     return bg;
 }
 
@@ -166,7 +166,7 @@ void TFm_CounterShop::buildControls()
     edit_phone->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; color: %1; }")
                                   .arg(skin::textDark().name()));
     edit_phone->setText(counter::kPhoneStart);
-    acceptDigitsOnly(edit_phone);
+    acceptDigitsOnly(edit_phone, img_phone, QStringLiteral("-"));
     connect(edit_phone, &QLineEdit::textChanged, this, &TFm_CounterShop::edit_phoneChange);
 
     sex_bg = makeFace(100, 251, 70, 40, &sex_label, counter::kSexCaption);
@@ -198,6 +198,8 @@ void TFm_CounterShop::buildControls()
 
     // The drop-down lists lie above everything around them.
     staff_list = makeList(168, 118, 263);
+    // No scroll bar here (the wheel still scrolls); the point screen shows one.
+    staff_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     option_list = makeList(302, 174, 129);
     sex_list = makeList(100, 290, 70);
     age_list = makeList(178, 290, 70);
@@ -294,29 +296,29 @@ void TFm_CounterShop::raiseOverlays()
         w->raise();
 }
 
-void TFm_CounterShop::acceptDigitsOnly(QLineEdit* edit)
+void TFm_CounterShop::acceptDigitsOnly(QLineEdit* edit, TNimboImgButtom* frame, const QString& separators)
 {
-    m_digitBoxes.insert(edit);
+    KeepDigits(edit, separators);
+    m_entryFrames.insert(edit, frame);
     edit->installEventFilter(this);
+}
+
+void TFm_CounterShop::showKeypadTarget()
+{
+    const QLineEdit* target = keypadTarget();
+    for (auto it = m_entryFrames.cbegin(); it != m_entryFrames.cend(); ++it)
+        it.value()->setDown(it.key() == target);
 }
 
 bool TFm_CounterShop::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && m_digitBoxes.contains(edit) && event->type() == QEvent::KeyPress) {
-        // Digits only from the keyboard; editing keys and shortcuts pass.
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint()
-            && !(text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))
-            return true;
-    }
-    if (watched == edit_phone && img_phone) {
-        if (event->type() == QEvent::FocusIn)
-            img_phone->setDown(true);
-        else if (event->type() == QEvent::FocusOut)
-            img_phone->setDown(false);
-    }
-    return TCounterView::eventFilter(watched, event);
+    const bool result = TCounterView::eventFilter(watched, event);
+    // The frames follow keypadTarget(): a window that is deactivated keeps
+    // its focus widget, and so the keypad's box keeps its red frame.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        && m_entryFrames.contains(qobject_cast<QLineEdit*>(watched)))
+        showKeypadTarget();
+    return result;
 }
 
 // ---- Creation, showing, clearing -------------------------------------------------
@@ -370,17 +372,17 @@ void TFm_CounterShop::FormShow()
 void TFm_CounterShop::FormClear()
 {
     logOperation("FormClear");
-    resetEntry();
+    clearPhoneEntry();
+    clearAmounts();
     if (m_clearHidesLists)
         hideLists();
     lockDualInput(false);
     focusStartBox();
 }
 
-void TFm_CounterShop::resetEntry()
+void TFm_CounterShop::clearPhoneEntry()
 {
     edit_phone->setText(counter::kPhoneStart);
-    clearAmounts();
     sex_label->setText(counter::kSexCaption);
     age_label->setText(counter::kAgeCaption);
     level_label->setText(counter::kLevelCaption);
@@ -389,6 +391,7 @@ void TFm_CounterShop::resetEntry()
     cInfo.age.clear();
     cInfo.level_id.clear();
     option_list->setCurrentRow(-1);
+    phoneEntryCleared();
 }
 
 void TFm_CounterShop::focusStartBox() { focusAtEnd(edit_phone); }
@@ -399,6 +402,8 @@ void TFm_CounterShop::focusAtEnd(QLineEdit* edit)
         return;
     edit->setFocus();
     edit->setCursorPosition(int(edit->text().size()));
+    // An inactive window moves its focus without focus events.
+    showKeypadTarget();
 }
 
 // ---- Keypad and phone box --------------------------------------------------------
@@ -439,7 +444,8 @@ void TFm_CounterShop::btn_key_clearClick()
         clearAmountBox(target);
         return;
     }
-    resetEntry();
+    // Only the customer's side: the count or the amount and points stay.
+    clearPhoneEntry();
     focusAtEnd(edit_phone);
 }
 

@@ -9,6 +9,7 @@
 #include "core/define.h"
 #include "tools/WindowDrag.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -181,9 +182,13 @@ protected:
     virtual void memberBenefitClick(const QString& phone) { Q_UNUSED(phone); }
 
     // Focus with the caret at the end; a refused focus is ignored.
-    static void focusAtEnd(QLineEdit* edit);
-    // Keeps `edit` to digits typed on the keyboard.
-    void acceptDigitsOnly(QLineEdit* edit);
+    void focusAtEnd(QLineEdit* edit);
+    // Keeps `edit` to digits, whatever brings them, and the `separators` the
+    // screen writes itself; `frame`, the box's picture, turns red while the
+    // keypad types into the box.
+    void acceptDigitsOnly(QLineEdit* edit, TNimboImgButtom* frame, const QString& separators = QString());
+    // The red frame on the box the keypad types into, grey on the others.
+    void showKeypadTarget();
 
     // ---- What the derived screen adds ---------------------------------------
     // The box of the amount area that has the focus (`focused`), which the
@@ -191,8 +196,12 @@ protected:
     virtual QLineEdit* amountTarget(QWidget* focused) const = 0;
     // Clear key on an amount box.
     virtual void clearAmountBox(QLineEdit* box) = 0;
-    // The amount area back to its start (clearing, the clear key on the phone box).
+    // The amount area back to its start (FormClear only: the keypad's CLEAR
+    // on the phone box leaves it).
     virtual void clearAmounts() = 0;
+    // What goes back to its start with the phone entry (the point screen's
+    // percentage in force).
+    virtual void phoneEntryCleared() { }
     // Confirm's amount check; shows its message and focuses the box when it fails.
     virtual bool amountGiven() = 0;
     // The count a record from the controller brings ("0" keeps the box).
@@ -241,9 +250,9 @@ private:
     void endDualPopup();
     void lockDualInput(bool locked);
     void clearAction();
-    // The phone box at "010-", the amounts, the pickers' captions and choices
-    // back to their start (clearing the form and the keypad's CLEAR).
-    void resetEntry();
+    // The phone box at "010-" and the pickers' captions and choices back to
+    // their start: the keypad's CLEAR on the phone box, and part of FormClear.
+    void clearPhoneEntry();
     // "[<class>." + text: the customer display's lines carry words after the bracket.
     void dualLog(const QString& text) const;
     void hideLists(QListWidget* except = nullptr);
@@ -256,5 +265,5 @@ private:
 
     bool m_formatting = false;
     bool m_placed = false;
-    QSet<QLineEdit*> m_digitBoxes;
+    QHash<QLineEdit*, TNimboImgButtom*> m_entryFrames;
 };

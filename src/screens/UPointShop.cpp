@@ -58,13 +58,14 @@ TFm_PointShop::TFm_PointShop(QWidget* parent)
     edit_point = amountBox(this, 359);
     // Points are a 32-bit number: ten digits with their separators.
     edit_point->setMaxLength(13);
-    acceptDigitsOnly(edit_price);
-    acceptDigitsOnly(edit_point);
+    acceptDigitsOnly(edit_price, edit_price_bg, QStringLiteral(","));
+    acceptDigitsOnly(edit_point, edit_point_bg, QStringLiteral(","));
     connect(edit_price, &QLineEdit::textChanged, this, &TFm_PointShop::edit_priceChange);
     connect(edit_point, &QLineEdit::textChanged, this, &TFm_PointShop::edit_pointChange);
 
     for (QLabel* l : { sex_label, age_label, level_label })
         l->setFont(skin::captionFont(15));
+    // The one list with a scroll bar.
     staff_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edit_phone->setPlaceholderText(QString());
 
@@ -107,10 +108,12 @@ void TFm_PointShop::shopPercent()
 
 void TFm_PointShop::clearAmounts()
 {
-    shopPercent();
     edit_price->clear();
     edit_point->clear();
 }
+
+// A new customer's number: the shop's percentage until a level is known.
+void TFm_PointShop::phoneEntryCleared() { shopPercent(); }
 
 bool TFm_PointShop::amountGiven()
 {

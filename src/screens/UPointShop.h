@@ -36,6 +36,7 @@ protected:
     QLineEdit* amountTarget(QWidget* focused) const override;
     void clearAmountBox(QLineEdit* box) override;
     void clearAmounts() override;
+    void phoneEntryCleared() override;
     bool amountGiven() override;
     void setRecordCount(const QString& count) override;
     QString amountDigits() const override;

@@ -47,7 +47,7 @@ TFm_StampShop::TFm_StampShop(QWidget* parent)
     // 18 digits always fit the count arithmetic.
     edit_stamp->setMaxLength(18);
     edit_stamp->setText(QStringLiteral("1"));
-    acceptDigitsOnly(edit_stamp);
+    acceptDigitsOnly(edit_stamp, img_stamp);
     connect(btn_minus, &TNimboImgButtom::clicked, this, &TFm_StampShop::btn_minusClick);
     connect(btn_plus, &TNimboImgButtom::clicked, this, &TFm_StampShop::btn_plusClick);
 

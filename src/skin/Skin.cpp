@@ -224,6 +224,29 @@ QSize textSize(const QString& text, const QFont& font)
     return QSize(qRound(line.horizontalAdvance()), qRound(line.ascent()) + qRound(line.descent()));
 }
 
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || maxLines < 1)
+        return lines;
+    const QFontMetrics fm(font);
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
 QPixmap waitBar()
 {
     return cached(QStringLiteral("waitBar"), [] {
@@ -455,7 +478,7 @@ QPixmap smallTitleBand(int width, const QString& title)
         QPainter p(&pm);
         if (!title.isEmpty()) {
             p.setPen(Qt::white);
-            p.setFont(captionFont(14, true));
+            p.setFont(captionFont(13, true));
             drawTextLine(p, QRect(15, 0, qMax(0, width - 60), kSmallTitleHeight),
                 Qt::AlignVCenter | Qt::AlignLeft, title);
         }
@@ -551,7 +574,8 @@ void applyWindowLook(QWidget* window, bool stayOnTop)
 QPixmap dualPopupBack()
 {
     return cached(QStringLiteral("dualBack"), [] {
-        QPixmap pm = blank(QSize(724, 417), QColor(40, 40, 40, 235));
+        // Opaque: nothing of the counter screen may show through the hint.
+        QPixmap pm = blank(QSize(724, 417), QColor(40, 40, 40));
         QPainter p(&pm);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(Qt::white);

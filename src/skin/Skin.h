@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QWidget;
@@ -92,8 +93,8 @@ QPixmap dropFace(QSize size);
 QPixmap gridBitmap(const QString& name);
 
 // ---- Customer display ------------------------------------------------------
-// The counter screen's waiting popup: 724 x 417 dark ground with the waiting
-// line, the 550 x 147 white box with its two row captions, and the 724 x 72
+// The counter screen's waiting popup: 724 x 417 opaque dark ground with the
+// waiting line, the 550 x 147 white box with its two row captions, and the 724 x 72
 // hint about the "적립처리" button.
 QPixmap dualPopupBack();
 QPixmap dualInfoBox();
@@ -107,7 +108,7 @@ QPixmap customerAfterSave();
 
 // ---- Small windows (settings, notice, memo) --------------------------------
 constexpr int kSmallTitleHeight = 41;
-// `width` x 41 band in RGB 51,51,51 with `title` in white at the left and the
+// `width` x 41 band in RGB 51,51,51 with `title` in white bold 13 px at the left and the
 // close cross at the right (22 x 22, vertically centred, 10 px from the edge).
 QPixmap smallTitleBand(int width, const QString& title = QString());
 
@@ -126,6 +127,9 @@ void drawTextLine(QPainter& p, const QRect& box, int align, const QString& text)
 // The advance and height QFontMetrics gives for one line of `text`, measured
 // the same way.
 QSize textSize(const QString& text, const QFont& font);
+// `text` wrapped at words into lines at most `width` wide, no more than
+// `maxLines` of them; when text is left over, the last line ends in "…".
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines);
 // A 1 px high line of `width` in the border colour.
 QPixmap separator(int width);
 

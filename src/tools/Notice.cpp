@@ -17,7 +17,12 @@ std::optional<TNoticeItem> NewestNotice(const nlohmann::json& noticeList)
     const qint64 no = jsonread::integer(node, "no");
     TNoticeItem item;
     item.no = int(std::clamp<qint64>(no, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    item.content = jsonread::hasValue(node, "content") ? jsonread::text(node, "content") : QString();
+    // A notice with nothing to say would open an empty window.
+    if (!jsonread::hasValue(node, "content"))
+        throw jsonread::Error("the notice has no \"content\"");
+    item.content = jsonread::text(node, "content");
+    if (item.content.trimmed().isEmpty())
+        throw jsonread::Error("the notice's \"content\" is empty");
     // The notice is laid out on the GUI thread: a notice is a page, not a book.
     if (item.content.size() > kMaxNoticeLength)
         throw jsonread::Error(

@@ -21,7 +21,8 @@ struct TNoticeItem {
 
 // The newest notice of a noticeList reply (the first node of "edges"), or
 // nothing when the list is empty. Throws jsonread::Error when the reply is
-// not shaped like one or the notice is longer than kMaxNoticeLength.
+// not shaped like one, the notice has no content (missing, null or blank) or
+// it is longer than kMaxNoticeLength.
 std::optional<TNoticeItem> NewestNotice(const nlohmann::json& noticeList);
 
 // The marker ("Notice", 0 when missing or unreadable) and its write.

@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QtMath>
 #include <qdrawutil.h>
 
 namespace {
@@ -51,10 +54,16 @@ QVariant TSafeTextDocument::loadResource(int type, const QUrl& name)
 }
 
 TNoticeText::TNoticeText(QWidget* parent)
-    : QWidget(parent)
+    : QAbstractScrollArea(parent)
     , m_document(new TSafeTextDocument(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Transparent over the window's white.
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_document->setDocumentMargin(0);
     m_document->setDefaultFont(skin::captionFont(19));
 }
@@ -62,25 +71,45 @@ TNoticeText::TNoticeText(QWidget* parent)
 void TNoticeText::setHtml(const QString& html)
 {
     m_document->setHtml(html);
+    verticalScrollBar()->setValue(0);
+    layoutText();
+    viewport()->update();
+}
+
+void TNoticeText::layoutText()
+{
+    // Measured on the whole box: a text that needs the scroll bar is laid out
+    // beside it, so showing the bar never changes the decision.
     m_document->setTextWidth(width());
-    update();
+    int textWidth = width();
+    if (m_document->size().height() > height()) {
+        textWidth = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        m_document->setTextWidth(qMax(1, textWidth));
+    }
+    const int overflow = qMax(0, qCeil(m_document->size().height()) - height());
+    verticalScrollBar()->setRange(0, overflow);
+    verticalScrollBar()->setPageStep(height());
+    verticalScrollBar()->setSingleStep(QFontMetrics(m_document->defaultFont()).lineSpacing());
 }
 
 void TNoticeText::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    m_document->setTextWidth(width());
+    QAbstractScrollArea::resizeEvent(event);
+    layoutText();
 }
+
+void TNoticeText::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TNoticeText::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
+    QPainter p(viewport());
+    const int boxHeight = viewport()->height();
     const qreal height = m_document->size().height();
-    const qreal top = height < this->height() ? (this->height() - height) / 2 : 0;
+    const qreal top = height < boxHeight ? (boxHeight - height) / 2 : -verticalScrollBar()->value();
     p.translate(0, top);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, skin::textDark());
-    context.clip = QRectF(0, 0, width(), this->height() - top);
+    context.clip = QRectF(0, -top, viewport()->width(), boxHeight);
     p.setClipRect(context.clip);
     m_document->documentLayout()->draw(&p, context);
 }

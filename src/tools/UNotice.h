@@ -6,6 +6,7 @@
 #include "core/Views.h"
 #include "tools/WindowDrag.h"
 
+#include <QAbstractScrollArea>
 #include <QTextDocument>
 
 class QCheckBox;
@@ -24,9 +25,10 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };
 
-// Paints a TSafeTextDocument, centred vertically. Nothing in it reacts to the
-// mouse, so no link is ever followed.
-class TNoticeText : public QWidget {
+// Paints a TSafeTextDocument, centred vertically; a notice taller than the
+// box scrolls (wheel or scroll bar). Nothing in it reacts to a click, so no
+// link is ever followed.
+class TNoticeText : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TNoticeText(QWidget* parent = nullptr);
@@ -36,8 +38,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Text width and scroll range for the box's size.
+    void layoutText();
     TSafeTextDocument* m_document;
 };
 

@@ -150,11 +150,12 @@ void TFm_Setting::buildControls()
     Label_phone->setFont(skin::captionFont(13));
     Label_phone->setGeometry(140, 240, 190, 16);
     btn_logout
-        = flatButton(page, QStringLiteral("로그아웃"), skin::ButtonKind::Dark, 12, QRect(405, 235, 70, 25));
+        = flatButton(page, QStringLiteral("로그아웃"), skin::ButtonKind::Dark, 13, QRect(405, 235, 70, 25));
     cb_autologin = checkBox(page, QStringLiteral(" 프로그램 실행 시 자동 로그인"), 140, 277, 217);
     btn_save
-        = flatButton(page, QStringLiteral("저장"), skin::ButtonKind::Confirm, 15, QRect(246, 328, 101, 38));
+        = flatButton(page, QStringLiteral("저장"), skin::ButtonKind::Confirm, 13, QRect(246, 328, 101, 38));
     lb_version = new QLabel(page);
+    // Its 57 x 13 box holds an 11 px line; every other text here is 13 px.
     lb_version->setFont(skin::captionFont(11));
     lb_version->setGeometry(531, 362, 57, 13);
     lb_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -24,14 +24,6 @@ namespace {
 const QString kPhoneRefusal = QStringLiteral("핸드폰번호를 정확히 입력하세요.");
 const QString kPointRefusal = QStringLiteral("포인트를 입력하세요.");
 
-TCustomerInfo iconRecord()
-{
-    TCustomerInfo c;
-    c.count = QStringLiteral("0");
-    c.price = QStringLiteral("0");
-    return c;
-}
-
 class PointShopTest : public DemoBackedTest {
 protected:
     void SetUp() override
@@ -166,12 +158,20 @@ TEST_F(PointShopTest, MemberLevelAppliesFromTheNextAmountAndAPickedLevelAtOnce)
     EXPECT_EQ(s->edit_point->text(), QStringLiteral("3,704"));
     EXPECT_EQ(s->cInfo.level_id, QStringLiteral("21"));
 
-    // The clear key on the phone box returns to the shop's percentage.
+    // The clear key on the phone box returns to the shop's percentage and
+    // leaves the amount and the points.
     s->edit_phone->setFocus();
     click(s->btn_key_clear);
     EXPECT_EQ(s->CurPercent, 5.0);
     EXPECT_EQ(s->edit_point->placeholderText(), QStringLiteral("(금액의 5%)"));
+    EXPECT_EQ(s->level_label->text(), QStringLiteral("회원등급"));
+    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
+    EXPECT_EQ(s->edit_price->text(), QStringLiteral("123,450"));
+    EXPECT_EQ(s->edit_point->text(), QStringLiteral("3,704"));
+    // The form's CLEAR button empties them.
+    click(s->btn_cancel_dual);
     EXPECT_EQ(s->edit_price->text(), QString());
+    EXPECT_EQ(s->edit_point->text(), QString());
 }
 
 TEST_F(PointShopTest, SaveAndUseSendThePriceAndTypedPoints)

@@ -30,14 +30,6 @@ using testsupport::presenter;
 
 namespace {
 
-TCustomerInfo iconRecord()
-{
-    TCustomerInfo c;
-    c.count = QStringLiteral("0");
-    c.price = QStringLiteral("0");
-    return c;
-}
-
 void clickCell(TMemberPanel* panel, int row, int column)
 {
     QTableView* grid = panel->grid_member;
@@ -153,7 +145,9 @@ TEST_F(StampShopTest, KeypadFormatsThePhoneAndWritesIntoTheFocusedBox)
     EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1")) << "clear on the count box";
     EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-123-4567"));
 
-    // Clear on the phone box resets the number and the captions, not the staff.
+    // Clear on the phone box resets the number and the captions, not the
+    // staff and not the count.
+    s->edit_stamp->setText(QStringLiteral("3"));
     s->edit_phone->setFocus();
     click(s->sex_bg);
     pick(s->sex_list, 1);
@@ -162,7 +156,11 @@ TEST_F(StampShopTest, KeypadFormatsThePhoneAndWritesIntoTheFocusedBox)
     EXPECT_EQ(s->sex_label->text(), QStringLiteral("성별"));
     EXPECT_TRUE(s->cInfo.sex.isEmpty());
     EXPECT_EQ(s->staff_Label->text(), QStringLiteral("김민지"));
+    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("3"));
     EXPECT_EQ(s->focusWidget(), s->edit_phone);
+    // The form's CLEAR button resets the count too.
+    click(s->btn_cancel_dual);
+    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
 
     // The keyboard gives digits only; the dashes are the program's.
     QTest::keyClicks(s->edit_phone, QStringLiteral("a1-b2"));

@@ -27,6 +27,15 @@ inline void pressKeys(TFm_Login& form, const QString& digits)
         click(form.btn_key[c.digitValue()]);
 }
 
+// The record the controller hands a counter screen after an icon click.
+inline TCustomerInfo iconRecord()
+{
+    TCustomerInfo c;
+    c.count = QStringLiteral("0");
+    c.price = QStringLiteral("0");
+    return c;
+}
+
 // Shows the window and waits until it is the active one (focus rules need it).
 inline bool showActive(QWidget& w)
 {

@@ -14,8 +14,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -37,7 +39,10 @@ TEST(NewestNotice, FirstNodeOfTheListOrNothing)
     EXPECT_FALSE(NewestNotice(json::parse(R"({"EDGES":[]})")));
     // Replies not shaped like a notice list.
     for (const char* bad : { R"({})", R"({"edges":{}})", R"({"edges":[{"node":{"content":"x"}}]})",
-             R"({"edges":[{"no":3}]})", R"({"edges":[{"node":{"no":"many"}}]})" }) {
+             R"({"edges":[{"no":3}]})", R"({"edges":[{"node":{"no":"many"}}]})",
+             // A notice with nothing to show is no notice.
+             R"({"edges":[{"node":{"no":3}}]})", R"({"edges":[{"node":{"no":3,"content":null}}]})",
+             R"({"edges":[{"node":{"no":3,"content":" "}}]})" }) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(NewestNotice(json::parse(bad)), jsonread::Error);
     }
@@ -63,6 +68,39 @@ TEST(NoticeWindow, DraggedByTheBandAndItsTitleWhereTheSystemHasNoMoveLoop)
         testsupport::dragBy(handle, QPoint(5, 5), QPoint(30, 20));
         EXPECT_EQ(notice.pos(), start + QPoint(30, 20)) << (handle == notice.lb_title ? "title" : "band");
     }
+}
+
+TEST(NoticeWindow, ALongNoticeScrollsAShortOneIsCentred)
+{
+    testsupport::TempDataDir dir;
+    TFm_Notice notice;
+    notice.show();
+    TNoticeText* text = notice.lb_content;
+    QScrollBar* bar = text->verticalScrollBar();
+
+    notice.setNotice(1, QStringLiteral("<b>12월</b> 공지"));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 0);
+
+    QString longNotice;
+    for (int i = 1; i <= 30; ++i)
+        longNotice += QStringLiteral("<p>%1번째 줄: 영업시간 변경 안내</p>").arg(i);
+    notice.setNotice(2, longNotice);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->maximum(), 0);
+    // The text beside the bar, not under it.
+    EXPECT_LE(text->document()->textWidth(), text->viewport()->width());
+    const QImage top = text->viewport()->grab().toImage();
+    QWheelEvent wheel(QPointF(100, 100), text->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(text->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_NE(text->viewport()->grab().toImage(), top) << "the wheel moves the text";
+
+    // A new notice starts at its top.
+    notice.setNotice(3, longNotice);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 constexpr int kPollMs = 250;
@@ -178,6 +216,11 @@ TEST_F(Notices, NothingShowsWhenDismissedOrTheRequestFails)
             [] {
                 svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
                     QStringLiteral(R"({"data":{"noticeList":{"edges":7}}})"));
+            } },
+        { "a notice without content", 0,
+            [] {
+                svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
+                    QStringLiteral(R"({"data":{"noticeList":{"edges":[{"node":{"no":12,"title":"t"}}]}}})"));
             } },
     };
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -180,6 +181,30 @@ TEST_F(SettingDialog, OpensWithDefaultsAndTheStoredPhone)
             QStringLiteral("[TFm_Setting.FormActivate]"), QStringLiteral("[TFm_Setting.GetSetting]") }));
     // Nothing is written by opening.
     EXPECT_FALSE(QFile::exists(settingIniPath()));
+}
+
+TEST_F(SettingDialog, TextsOfTheOptionsPageAreThirteenPixelsAndFit)
+{
+    TFm_Setting dlg(nullptr);
+    dlg.show();
+    QList<QWidget*> texts { dlg.tab_setting, dlg.tab_log };
+    texts += dlg.sTabSheet_setting->findChildren<QWidget*>();
+    for (QWidget* w : std::as_const(texts)) {
+        w->ensurePolished();
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            text = g->title();
+        SCOPED_TRACE(text.toStdString());
+        // The version's 57 x 13 box is the size of an 11 px line.
+        EXPECT_EQ(w->font().pixelSize(), w == dlg.lb_version ? 11 : 13);
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)) {
+            EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(text), w->width());
+        }
+    }
 }
 
 TEST_F(SettingDialog, BothDisplayModesStoredOnShowAndSaveOnlyTheTablet)
