@@ -6,6 +6,7 @@
 #include "core/LoginInfo.h"
 #include "diagnostics/ErrorManager.h"
 #include "diagnostics/Vendrix_Lib.h"
+#include "screens/NumberBox.h"
 #include "screens/PhoneBox.h"
 #include "screens/TextHelpers.h"
 #include "service/transport.h"
@@ -140,6 +141,9 @@ void TFm_Login::buildControls()
                                    .arg(skin::textDark().name());
     edit_phone->setStyleSheet(entryStyle);
     edit_smspw->setStyleSheet(entryStyle);
+    // Digits only, also from the input method (Hangul mode) and pastes.
+    KeepDigits(edit_phone, QStringLiteral("-"));
+    KeepDigits(edit_smspw);
 
     check_autologin = makeImageButton(this, skin::checkMark(false), skin::checkMark(true), 54, 362);
     Image12 = clickPicture(this,

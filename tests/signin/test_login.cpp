@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
@@ -144,6 +145,17 @@ TEST_F(LoginScreen, KeyboardTypesDigitsOnlyAndPastedNumbersAreFormatted)
     EXPECT_EQ(QApplication::focusWidget(), form->edit_smspw);
     QTest::keyClicks(form->edit_smspw, QStringLiteral("1x2345"));
     EXPECT_EQ(form->edit_smspw->text(), QStringLiteral("1234"));
+
+    // Input-method text (a Korean keyboard in Hangul mode) is held to its
+    // digits too.
+    form->edit_phone->setText(QStringLiteral("010-"));
+    form->edit_phone->setFocus();
+    QInputMethodEvent composing(QStringLiteral("ㅁ"), {});
+    QCoreApplication::sendEvent(form->edit_phone, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("7가"));
+    QCoreApplication::sendEvent(form->edit_phone, &commit);
+    EXPECT_EQ(form->edit_phone->text(), QStringLiteral("010-7"));
 }
 
 TEST_F(LoginScreen, AccountMarksAndAutoLoginTickToggle)
