@@ -87,7 +87,16 @@ TEST(IniStore, ReadsUtf16AndAnsiFilesWrittenByOtherPrograms)
     EXPECT_EQ(iniReadInt(kSettingSection, "Notice"), 12);
     EXPECT_EQ(IniStore(settingIniPath()).readString("PunchlyPos2", "Memo", {}), QStringLiteral("한글"));
 
+    // Korean programs write the system's ANSI code page, CP949. A Qt without
+    // ICU (Windows) has no CP949 codec: there the system's code page is it.
     QStringEncoder cp949("CP949");
+    if (!cp949.isValid()) {
+        cp949 = QStringEncoder(QStringConverter::System);
+        (void)cp949.encode(QStringLiteral("카페"));
+        if (cp949.hasError())
+            GTEST_SKIP() << "the system code page holds no Korean";
+        cp949 = QStringEncoder(QStringConverter::System);
+    }
     ASSERT_TRUE(cp949.isValid());
     dir.writeFile("config.ini",
         QByteArray("[TFm_Wait]\r\nName=") + QByteArray(cp949.encode(QStringLiteral("카페"))) + "\r\n");
@@ -96,6 +105,9 @@ TEST(IniStore, ReadsUtf16AndAnsiFilesWrittenByOtherPrograms)
 
 TEST(IniStore, AutostartDefaultsToTheStartWithTheSystemEntry)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "it would write the user's own Run value";
+#endif
     TempDataDir dir;
     const QByteArray old = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.root()));

@@ -5,8 +5,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// The start-with-the-system entry of POSIX desktops; the Windows Run value is
+// tested against the registry in tests/win32.
 TEST(RunEntry, EmptyValueMeansOffAndKeepsTheEntry)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the Run value is tested in tests/win32";
+#endif
     QTemporaryDir home;
     const QByteArray old = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
@@ -46,8 +51,15 @@ TEST(Platform, DataRootOverrideAndRootedPaths)
     EXPECT_EQ(platform::appDataRoot(), QStringLiteral("/tmp/x"));
     platform::setAppDataRootOverride(QString());
     EXPECT_NE(platform::appDataRoot(), QStringLiteral("/tmp/x"));
-    EXPECT_TRUE(platform::isRootedPath(QStringLiteral("/var/log")));
     EXPECT_FALSE(platform::isRootedPath(QStringLiteral("var/log")));
+#ifdef Q_OS_WIN
+    // A drive letter is required; the all-users desktop exists.
+    EXPECT_TRUE(platform::isRootedPath(QStringLiteral("C:\\log")));
+    EXPECT_FALSE(platform::isRootedPath(QStringLiteral("/var/log")));
+    EXPECT_FALSE(platform::commonDesktopPath().isEmpty());
+#else
+    EXPECT_TRUE(platform::isRootedPath(QStringLiteral("/var/log")));
     EXPECT_TRUE(platform::commonDesktopPath().isEmpty());
+#endif
     EXPECT_LE(platform::launch(QStringLiteral("/nonexistent/program"), {}), 32);
 }

@@ -150,6 +150,9 @@ QStringList argumentsWritten(const QString& file)
 
 TEST(TextHelpers, ShowBrowserWithoutABrowserLogsBothFailuresAndTellsOnce)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "its stand-in browsers are shell scripts";
+#endif
     TempDataDir dir;
     BrowserPath path;
     ShowBrowser(QStringLiteral("https://h/store/login?token=aaaaaaaaaaaaaaaaaaaaSECRET"));
@@ -166,6 +169,9 @@ TEST(TextHelpers, ShowBrowserWithoutABrowserLogsBothFailuresAndTellsOnce)
 
 TEST(TextHelpers, ShowBrowserStartsTheFirstBrowserThatLaunchesInPrivateMode)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "its stand-in browsers are shell scripts";
+#endif
     const QString url = QStringLiteral("https://h/store/login?token=abc");
     const QStringList expected = { QStringLiteral("--media-cache-size=1"),
         QStringLiteral("--disk-cache-size=1"), QStringLiteral("--incognito"), url };
