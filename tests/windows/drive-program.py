@@ -66,6 +66,13 @@ POS = {
     # TFm_Wait, src/core/UWait.cpp (window 85 x 85): img_bg, the logo below
     # the 26-pixel bar (skin::waitLogo is 85 x 59).
     "icon.logo": centre(0, 26, 85, 59),
+    # TFm_Wait: Image1, the 26-pixel bar the icon is dragged by.
+    "icon.bar": centre(0, 0, 85, 26),
+    # TFm_Setting, src/tools/USetting.cpp (window 629 x 478): the page lies at
+    # kPanel (10, 10) + kPages (4, 77); cb_autostart at (140, 34) on it, 17
+    # high (its box at the left), btn_save 저장 at (246, 328, 101, 38).
+    "setting.autostart": (10 + 4 + 140 + 8, 10 + 77 + 34 + 8),
+    "setting.save": centre(10 + 4 + 246, 10 + 77 + 328, 101, 38),
     # TFm_Notice, src/tools/UNotice.cpp (window 549 x 351): lb_close, 닫기.
     "notice.close": centre(224, 298, 101, 35),
     # TFm_CounterShop, src/screens/UCounterShop.cpp (window 724 x 484): the
@@ -81,6 +88,10 @@ POS = {
     "counter.9": centre(630, 278, *KEY),
     "counter.0": centre(549, 369, *KEY),
     "counter.confirm": centre(318, 410, 112, 56),  # btn_confirm_dual
+    # btn_setting 설정 at (2, 323, 79, 79) and btn_exit, the close area at
+    # (656, 0, 68, 67), src/screens/UCounterShop.cpp.
+    "counter.setting": centre(2, 323, 79, 79),
+    "counter.close": centre(656, 0, 68, 67),
     # TFm_StampShop, src/screens/UStampShop.cpp: btn_plus (70 x 70).
     "stamp.plus": centre(360, 311, 70, 70),
 }
@@ -88,6 +99,8 @@ POS = {
 # Window titles (skin::windowTitle, src/skin/Skin.cpp; the message boxes of
 # WidgetMessagePresenter, src/diagnostics/ErrorManager.cpp) and sizes.
 TITLE = "펀칠리 적립"
+SETTING_SIZE = (629, 478)  # TFm_Setting
+ICON_DRAG = (-120, -90)  # how far the icon is dragged
 MESSAGE_TITLE = "펀칠리"
 SCREEN_SIZE = (724, 484)  # TFm_Login and the counter screens
 ICON_SIZE = (85, 85)  # TFm_Wait
@@ -199,9 +212,14 @@ class Driver:
 
     def windows(self, title, size=None):
         """Visible windows with exactly this title (and size), oldest first."""
-        ids = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$").split()
+        # Every visible window, its title read back one by one: wine writes a
+        # Korean title only to _NET_WM_NAME (WM_NAME, which `search --name`
+        # matches, holds question marks), getwindowname reads either.
+        ids = self.xdotool("search", "--onlyvisible", "--name", ".").split()
         found = []
         for wid in ids:
+            if self.xdotool("getwindowname", wid).rstrip("\n") != title:
+                continue
             g = self.geometry(wid)
             if g and (size is None or (g[2], g[3]) == size):
                 found.append((wid, g))
@@ -320,6 +338,8 @@ class Driver:
             self.sign_in()
             self.save_stamps()
             self.second_start()
+            self.start_with_the_system()
+            self.drag_icon()
             self.check_files()
         except Fatal as e:
             if not e.reported:
@@ -412,10 +432,57 @@ class Driver:
                    "it ended with status %s" % self.program.returncode)
         self.check(self.windows(TITLE, ICON_SIZE) != [], "the icon is still shown after the second start")
 
+    def start_with_the_system(self):
+        """Ticks the settings' start-with-the-system option and saves it."""
+        icon = self.wait_window(TITLE, ICON_SIZE, "icon")
+        self.require(icon is not None, "the icon is shown before the settings")
+        self.click(icon, "icon.logo")
+        stamp = self.wait_window(TITLE, SCREEN_SIZE, "stamp screen")
+        self.require(stamp is not None, "the icon's click opens the stamp screen again")
+        self.click(stamp, "counter.setting")
+        dialog = self.wait_window(TITLE, SETTING_SIZE, "settings dialog")
+        self.require(dialog is not None, "설정 opens the settings dialog (%dx%d)" % SETTING_SIZE)
+        self.screenshot(dialog, "setting.png")
+        self.click(dialog, "setting.autostart")
+        self.click(dialog, "setting.save")
+        self.dismiss_message("settings saved")
+        self.check(self.wait_gone(dialog[0], TITLE), "the settings dialog closes after 저장")
+        self.click(stamp, "counter.close")
+        self.check(self.wait_window(TITLE, ICON_SIZE, "icon") is not None,
+                   "the stamp screen's close brings the icon back")
+
+    def drag_icon(self):
+        """Drags the icon by its bar; its place lands in config.ini."""
+        icon = self.wait_window(TITLE, ICON_SIZE, "icon")
+        self.require(icon is not None, "the icon is shown before the drag")
+        _, (x, y, _, _) = icon
+        bx, by = POS["icon.bar"]
+        tx, ty = x + bx + ICON_DRAG[0], y + by + ICON_DRAG[1]
+        self.xdotool("mousemove", str(x + bx), str(y + by), "sleep", "0.1", "mousedown", "1")
+        for step in range(1, 11):
+            self.xdotool("mousemove", str(x + bx + ICON_DRAG[0] * step // 10),
+                         str(y + by + ICON_DRAG[1] * step // 10), "sleep", "0.03")
+        self.xdotool("mousemove", str(tx), str(ty), "sleep", "0.1", "mouseup", "1")
+        time.sleep(1.0)
+        moved = self.windows(TITLE, ICON_SIZE)
+        want = (x + ICON_DRAG[0], y + ICON_DRAG[1])
+        self.check(bool(moved) and moved[-1][1][:2] == want, "the icon follows a drag by its bar to %d,%d" % want,
+                   "it is at %s" % str(moved[-1][1][:2] if moved else "nowhere"))
+
     def check_files(self):
         for name in ("setting.ini", "config.ini"):
             path = os.path.join(self.app_folder, name)
             self.check(os.path.isfile(path), name + " exists in " + self.app_folder)
+        config = os.path.join(self.app_folder, "config.ini")
+        if os.path.isfile(config):
+            with open(config, "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+            moved = self.windows(TITLE, ICON_SIZE)
+            if moved:
+                _, (x, y, _, _) = moved[-1]
+                self.check(re.search(r"(?im)^top=%d\s*$" % y, text) is not None
+                           and re.search(r"(?im)^left=%d\s*$" % x, text) is not None,
+                           "config.ini holds the icon's place (left %d, top %d)" % (x, y), text.strip())
 
     def check_logged_after_end(self):
         text = self.new_log_text()
@@ -426,6 +493,7 @@ class Driver:
             ("the save's phone", '"phone":"%s"' % CUSTOMER_PHONE),
             ("the save's message", "[MsgBox] 적립 완료 되었습니다."),
             ("the second start's hand-over", "[TFm_Fake.WMUser]"),
+            ("the start with the system", "[SetAutoRun] "),
         ]
         day = os.path.join(self.log_folder, "YYYYMMDD.log")
         if not text:
