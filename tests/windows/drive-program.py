@@ -166,11 +166,12 @@ class Driver:
 
     def program_command(self):
         s = self.service
-        http = "http://127.0.0.1:" + s["DEMO_HTTP_PORT"]
+        host = self.args.service_host
+        http = "http://%s:%s" % (host, s["DEMO_HTTP_PORT"])
         command = shlex.split(self.args.program)
         command += [
-            "--service-url", "https://127.0.0.1:" + s["DEMO_HTTPS_PORT"],
-            "--ws-url", "wss://127.0.0.1:" + s["DEMO_WSS_PORT"],
+            "--service-url", "https://%s:%s" % (host, s["DEMO_HTTPS_PORT"]),
+            "--ws-url", "wss://%s:%s" % (host, s["DEMO_WSS_PORT"]),
             "--log-url", http,
             "--update-feed", http + "/download/update/appcast_PunchlyPos2.xml",
             "--ca-file", self.path_arg(s["DEMO_CA_FILE"]),
@@ -530,6 +531,9 @@ def main():
     p.add_argument("--display", default=os.environ.get("DISPLAY", ""), help="X display, e.g. :77")
     p.add_argument("--service-env", required=True, help="service.env written by scripts/demo-service start")
     p.add_argument("--data-dir", required=True, help="the program's data folder (--data-dir)")
+    p.add_argument("--service-host", default="127.0.0.1",
+                   help="the demo service's host name in the program's addresses (its certificate names "
+                        "127.0.0.1, ::1 and localhost)")
     p.add_argument("--default-data-folder", action="store_true",
                    help="start the program without --data-dir, in the system's application-data folder, "
                         "which --data-dir then names for the checks")
