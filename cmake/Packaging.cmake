@@ -37,6 +37,21 @@ foreach(backend Qt6::QSchannelBackendPlugin Qt6::QTlsBackendOpenSSLPlugin)
   endif()
 endforeach()
 
+if(MINGW AND CMAKE_STRIP)
+  # The libraries come with their debug information (the C++ runtime's alone
+  # is 23 MB), which nothing on a shop's PC reads: the program folder and the
+  # installer go without it. Runs last, over everything installed above.
+  install(CODE "
+    file(GLOB_RECURSE punchly_binaries
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\")
+    foreach(binary IN LISTS punchly_binaries)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${binary}\" RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR \"strip failed on \${binary}\")
+      endif()
+    endforeach()")
+endif()
+
 set(CPACK_PACKAGE_NAME "PunchlyPos2")
 set(CPACK_PACKAGE_VENDOR "Vendrix")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
