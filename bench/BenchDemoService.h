@@ -3,8 +3,8 @@
 // starts it, points the program's configuration at it, signs in as the stamp
 // shop and runs the registered benchmarks. The caller creates the Qt
 // application first (on the offscreen platform unless one is chosen).
-#include "core/AppConfig.h"
-#include "core/LoginInfo.h"
+#include "base/AppConfig.h"
+#include "base/LoginInfo.h"
 #include "support/DemoService.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // How many log lines per second WriteLog manages, each line one
 // open-append-close cycle.
-#include "core/AppConfig.h"
-#include "diagnostics/ErrorManager.h"
+#include "base/AppConfig.h"
+#include "base/ErrorManager.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "DemoServer.h"
 
-#include "service/JsonRead.h"
+#include "base/JsonRead.h"
 
 #include <QDateTime>
 #include <QFile>

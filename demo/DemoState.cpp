@@ -1,7 +1,7 @@
 #include "DemoState.h"
 
+#include "base/JsonRead.h"
 #include "platform/Platform.h"
-#include "service/JsonRead.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>

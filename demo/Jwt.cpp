@@ -1,6 +1,6 @@
 #include "Jwt.h"
 
-#include "service/JsonRead.h"
+#include "base/JsonRead.h"
 
 #include <QByteArrayList>
 #include <QCryptographicHash>

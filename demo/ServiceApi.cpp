@@ -2,7 +2,7 @@
 
 #include "MiniGraphQl.h"
 
-#include "service/JsonRead.h"
+#include "base/JsonRead.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 // The INI store on any file: reading never fails hard, and a value written
 // into the file and saved is the value read back after loading it again.
-#include "core/IniStore.h"
+#include "base/IniStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // through, the GraphQL reply reader behind sign-in shop information, member
 // search and notices, the member lookup reader and the redaction of reply
 // lines. None may crash, hang or raise anything but its documented error.
-#include "diagnostics/Vendrix_Lib.h"
-#include "service/JsonRead.h"
-#include "service/MemberInfo.h"
-#include "service/transport.h"
+#include "base/JsonRead.h"
+#include "base/Redaction.h"
+#include "service/MemberLookup.h"
+#include "service/Transport.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Base64 decoding and the access token's claims on any text.
-#include "diagnostics/Clock.h"
-#include "service/Base64.h"
-#include "service/jwtParse.h"
+#include "base/Base64.h"
+#include "base/Clock.h"
+#include "service/AccessToken.h"
 
 #include <QDateTime>
 

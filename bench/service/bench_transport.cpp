@@ -2,11 +2,11 @@
 // body to the same local service: log lines, the trust store (system bundle
 // plus the extra CA), chunked sending, a fresh handle per call.
 #include "../BenchDemoService.h"
-#include "core/AppConfig.h"
-#include "core/LoginInfo.h"
-#include "service/requests.h"
-#include "service/transport.h"
-#include "service/url.h"
+#include "base/AppConfig.h"
+#include "base/LoginInfo.h"
+#include "service/Addresses.h"
+#include "service/Requests.h"
+#include "service/Transport.h"
 #include "support/DemoService.h"
 #include "support/TestSupport.h"
 

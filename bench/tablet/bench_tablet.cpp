@@ -2,9 +2,9 @@
 // (TLS and WebSocket handshakes), one state query on an open connection
 // (ping and its answer), and one sender (state query, then the message).
 #include "../BenchDemoService.h"
-#include "service/url.h"
+#include "service/Addresses.h"
+#include "tablet/TabletDataModule.h"
 #include "tablet/TabletMessages.h"
-#include "tablet/Udm.h"
 
 #include <QGuiApplication>
 

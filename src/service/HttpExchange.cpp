@@ -1,6 +1,6 @@
 #include "HttpExchange.h"
 
-#include "core/AppConfig.h"
+#include "base/AppConfig.h"
 #include "platform/Platform.h"
 
 #include <QFile>

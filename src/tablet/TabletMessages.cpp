@@ -1,9 +1,9 @@
 #include "TabletMessages.h"
 
-#include "diagnostics/ErrorManager.h"
-#include "service/JsonRead.h"
+#include "TabletDataModule.h"
+#include "base/ErrorManager.h"
+#include "base/JsonRead.h"
 #include "tablet/TabletGate.h"
-#include "tablet/Udm.h"
 
 #include <nlohmann/json.hpp>
 

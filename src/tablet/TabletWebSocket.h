@@ -1,7 +1,7 @@
 #pragma once
 // The client side of a WebSocket (RFC 6455) over Qt Network alone, for builds
 // whose Qt has no Qt WebSockets. It offers the part of QWebSocket's interface
-// that the tablet module uses (tablet/ScWSEngine.cpp), with the same meaning,
+// that the tablet module uses (tablet/WebSocketEngine.cpp), with the same meaning,
 // so that the module swaps one for the other by a type alias.
 //
 // ws:// and wss:// (QSslSocket with the configuration set); no extensions,

@@ -2,12 +2,12 @@
 // the real controller and login screen, then real runs of the PunchlyPos2
 // binary that sign in by themselves from what that sign-in stored (read back
 // from the log file, setting.ini and the service's journal).
-#include "signin/LoginTestHelpers.h"
+#include "ui/LoginTestHelpers.h"
 
-#include "core/DefaultViewFactory.h"
-#include "core/UFake.h"
-#include "diagnostics/Vendrix_Lib.h"
-#include "service/jwtParse.h"
+#include "app/DefaultViewFactory.h"
+#include "base/Redaction.h"
+#include "service/AccessToken.h"
+#include "ui/PosController.h"
 
 #include <QDateTime>
 #include <QDir>

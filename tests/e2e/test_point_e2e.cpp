@@ -2,12 +2,12 @@
 // real controller, login screen, waiting icon and point screen made by the
 // program's own view factory: sign in, icon click, an amount and a number
 // typed on the keypad, a save and a use.
-#include "signin/LoginTestHelpers.h"
+#include "ui/LoginTestHelpers.h"
 
-#include "core/DefaultViewFactory.h"
-#include "core/UFake.h"
-#include "core/UWait.h"
-#include "screens/UPointShop.h"
+#include "app/DefaultViewFactory.h"
+#include "ui/PointScreen.h"
+#include "ui/PosController.h"
+#include "ui/WaitingIcon.h"
 
 #include <QLineEdit>
 #include <QPointer>

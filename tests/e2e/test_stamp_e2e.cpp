@@ -3,15 +3,15 @@
 // on another program's window cannot be made from a test without a display):
 // sign in, icon click, a save and a use typed on the keypad, and a log-out
 // from the settings dialog that ends the login and frees the screen.
-#include "signin/LoginTestHelpers.h"
+#include "ui/LoginTestHelpers.h"
 
-#include "core/DefaultViewFactory.h"
-#include "core/UFake.h"
-#include "core/UWait.h"
-#include "screens/UBenefitUse.h"
-#include "screens/UMemberPanel.h"
-#include "screens/UStampShop.h"
-#include "tools/USetting.h"
+#include "app/DefaultViewFactory.h"
+#include "ui/BenefitWindow.h"
+#include "ui/MemberPanel.h"
+#include "ui/PosController.h"
+#include "ui/SettingsDialog.h"
+#include "ui/StampScreen.h"
+#include "ui/WaitingIcon.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "diagnostics/Vendrix_Lib.h"
+#include "base/SystemInfo.h"
 #include "platform/Platform.h"
 
 #include <QFile>

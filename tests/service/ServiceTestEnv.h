@@ -1,10 +1,10 @@
 #pragma once
 // One demo service per test program, a fresh data folder per test, the
 // program configured for the service and signed in as the stamp shop.
-#include "core/AppConfig.h"
-#include "core/LoginInfo.h"
-#include "diagnostics/ErrorManager.h"
-#include "service/url.h"
+#include "base/AppConfig.h"
+#include "base/ErrorManager.h"
+#include "base/LoginInfo.h"
+#include "service/Addresses.h"
 #include "support/DemoService.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 //   tls=, cainfo= and capath= (libcurl's own bundle and folder), ok=, status=, trust= (how the
 //   certificate was checked), error=; one per line.
 // Arguments: URL [CA-FILE]
-#include "core/AppConfig.h"
+#include "base/AppConfig.h"
 #include "service/HttpExchange.h"
 
 #include <curl/curl.h>

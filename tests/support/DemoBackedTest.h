@@ -2,7 +2,7 @@
 // A fixture whose test suite shares one demo service. Each test gets a fresh
 // data folder, the service back at its seed state and the program's
 // configuration pointing at it.
-#include "core/AppConfig.h"
+#include "base/AppConfig.h"
 #include "support/DemoService.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // CA and server certificate, free loopback ports, seed state. The control
 // interface lets a test force faults, read what the service received and mint
 // tokens.
-#include "core/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include <QProcess>
 #include <QString>

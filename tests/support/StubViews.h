@@ -3,9 +3,9 @@
 // screen: the login screen is a stub that signs in when told, the notice is
 // the program's real window, the other views are missing (the controller logs
 // that and keeps the current view).
-#include "core/LoginInfo.h"
-#include "core/Views.h"
-#include "tools/UNotice.h"
+#include "base/LoginInfo.h"
+#include "ui/NoticeWindow.h"
+#include "ui/Views.h"
 
 namespace testsupport {
 

@@ -1,8 +1,8 @@
 #include "TabletLink.h"
 
-#include "core/AppConfig.h"
-#include "service/url.h"
-#include "tablet/Udm.h"
+#include "base/AppConfig.h"
+#include "service/Addresses.h"
+#include "tablet/TabletDataModule.h"
 
 namespace testsupport {
 

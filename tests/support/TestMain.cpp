@@ -1,9 +1,11 @@
-// gtest entry for every suite: the program's application object on the
-// offscreen platform (no display needed) and the recording message presenter.
+// gtest entry of the widget-free suites: a GUI application object on the
+// offscreen platform (the busy pointer is Qt Gui's) and the recording message
+// presenter.
 #include "TestSupport.h"
-#include "diagnostics/PunchlyApplication.h"
 
-#include "service/transport.h"
+#include "service/Transport.h"
+
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    TPunchlyApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     testsupport::RecordingPresenter presenter;
     testsupport::installPresenter(&presenter);
     installReportPost();

@@ -1,18 +1,15 @@
 #include "TestSupport.h"
 
-#include "core/AppConfig.h"
-#include "core/LoginInfo.h"
-#include "diagnostics/Clock.h"
+#include "base/AppConfig.h"
+#include "base/Clock.h"
+#include "base/LoginInfo.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMouseEvent>
 #include <QThread>
-#include <QWidget>
 
 #include <csignal>
 #ifdef Q_OS_UNIX
@@ -226,23 +223,6 @@ Ink inkIn(const QImage& image, const QRect& area)
         previousRow = row;
     }
     return ink;
-}
-
-void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void dragBy(QWidget* handle, QPoint grab, QPoint by)
-{
-    const QPoint start = handle->mapToGlobal(grab);
-    const auto at = [handle](QPoint global) { return handle->mapFromGlobal(global); };
-    mouse(handle, QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    mouse(handle, QEvent::MouseMove, at(start + by / 2), Qt::LeftButton);
-    mouse(handle, QEvent::MouseButtonRelease, at(start + by), Qt::NoButton);
-    mouse(handle, QEvent::MouseMove, at(start), Qt::NoButton);
 }
 
 } // namespace testsupport

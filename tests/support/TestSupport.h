@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the test suites.
-#include "diagnostics/ErrorManager.h"
+#include "base/ErrorManager.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -13,8 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-
-class QWidget;
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -97,17 +95,6 @@ private:
     struct Saved;
     std::unique_ptr<Saved> m_saved;
 };
-
-// Sends one mouse event of `type` at `pos` (local to `w`) with the buttons
-// `held`; presses and releases are of the left button. Unlike QTest's, a
-// move carries the held buttons, as a drag needs.
-void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
-
-// Drags by `handle` as a hand does: a left press at `grab` (local to the
-// handle), a move halfway with the button held, the release at `by` from the
-// grab, then a move back without a button. Each position is given where the
-// handle then lies, since a window dragged by hand moves it along.
-void dragBy(QWidget* handle, QPoint grab, QPoint by);
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);

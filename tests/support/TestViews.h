@@ -1,8 +1,8 @@
 #pragma once
 // Views for tests of the controller: each records what the controller hands
 // it and raises its events on request, the way the real views do.
-#include "core/LoginInfo.h"
-#include "core/Views.h"
+#include "base/LoginInfo.h"
+#include "ui/Views.h"
 
 #include <QList>
 

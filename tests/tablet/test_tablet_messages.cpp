@@ -1,11 +1,11 @@
 // The six tablet senders and the connection check, against the demo service:
 // what reaches the service byte for byte, and nothing without a connection.
-#include "core/AppConfig.h"
+#include "base/AppConfig.h"
 #include "support/DemoBackedTest.h"
 #include "support/TabletLink.h"
 #include "support/TestSupport.h"
+#include "tablet/TabletDataModule.h"
 #include "tablet/TabletMessages.h"
-#include "tablet/Udm.h"
 
 #include <gtest/gtest.h>
 

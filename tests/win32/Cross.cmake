@@ -33,12 +33,12 @@ if(PUNCHLY_MINGW_CXX AND EXISTS ${PUNCHLY_GTEST_SOURCE}/CMakeLists.txt)
     ENVIRONMENT "PUNCHLY_WINE64=${PUNCHLY_WINE64};WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix")
   # The Qt adapter above the layer needs Qt for Windows, which this machine
   # lacks: it is compiled for syntax against the host's Qt headers instead.
-  set(adapter_dir ${PROJECT_SOURCE_DIR}/src/platform)
+  set(adapter_dir ${PROJECT_SOURCE_DIR}/src/platform/win32)
   set(qt_includes "$<TARGET_PROPERTY:Qt6::Network,INTERFACE_INCLUDE_DIRECTORIES>")
   add_test(NAME win32_qt_adapter_syntax
     COMMAND ${PUNCHLY_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror
-      -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I${adapter_dir} "-I$<JOIN:${qt_includes},;-I>"
-      ${adapter_dir}/Platform_win32.cpp ${adapter_dir}/Instance_win32.cpp ${adapter_dir}/Raise_win32.cpp
+      -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I${PROJECT_SOURCE_DIR}/src -I${adapter_dir} "-I$<JOIN:${qt_includes},;-I>"
+      ${adapter_dir}/QtSystem.cpp ${adapter_dir}/QtSingleInstance.cpp ${adapter_dir}/QtExceptionHooks.cpp
     COMMAND_EXPAND_LISTS)
   # The tablet module as a Qt without Qt WebSockets builds it, likewise. Qt's
   # headers come in as system headers: some of their friend declarations trip
@@ -48,7 +48,7 @@ if(PUNCHLY_MINGW_CXX AND EXISTS ${PUNCHLY_GTEST_SOURCE}/CMakeLists.txt)
     COMMAND ${PUNCHLY_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DPUNCHLY_OWN_WEBSOCKET
       -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I${PROJECT_SOURCE_DIR}/src
       "-isystem$<JOIN:${qt_includes},;-isystem>"
-      ${tablet_dir}/TabletWebSocket.cpp ${tablet_dir}/ScWSEngine.cpp
+      ${tablet_dir}/TabletWebSocket.cpp ${tablet_dir}/WebSocketEngine.cpp
     COMMAND_EXPAND_LISTS)
 else()
   # install-deps provides both; a machine without them cannot check the
@@ -57,3 +57,8 @@ else()
     "win32_layer_under_wine: x86_64-w64-mingw32-g++-posix or ${PUNCHLY_GTEST_SOURCE} missing; run scripts/install-deps")
   set_tests_properties(win32_layer_under_wine PROPERTIES WILL_FAIL ON)
 endif()
+foreach(t win32_layer_under_wine win32_qt_adapter_syntax win32_websocket_module_syntax)
+  if(TEST ${t})
+    set_property(TEST ${t} APPEND PROPERTY LABELS wine)
+  endif()
+endforeach()

@@ -36,7 +36,7 @@ import urllib.request
 
 # ---- Where to click -------------------------------------------------------------
 # Every position is relative to its window's top-left corner. The keypad keys
-# are pictures of 75 x 85 (skin::keypadKey, src/skin/Skin.cpp).
+# are pictures of 75 x 85 (skin::keypadKey, src/ui/skin/Skin.cpp).
 
 KEY = (75, 85)
 
@@ -46,7 +46,7 @@ def centre(x, y, w, h):
 
 
 POS = {
-    # TFm_Login, src/signin/ULogin.cpp (window 724 x 484): the keypad layout
+    # TFm_Login, src/ui/LoginScreen.cpp (window 724 x 484): the keypad layout
     # handed to makeKeypad, the buttons and entries of buildControls.
     "login.1": centre(469, 96, *KEY),
     "login.2": centre(549, 96, *KEY),
@@ -63,19 +63,19 @@ POS = {
     "login.sendsms": centre(54, 298, 115, 50),  # btn_sendsms, 인증번호
     "login.smsbox": centre(191, 308, 176, 32),  # edit_smspw
     "login.signin": centre(54, 410, 330, 56),  # btn_login, 로그인
-    # TFm_Wait, src/core/UWait.cpp (window 85 x 85): img_bg, the logo below
+    # TFm_Wait, src/ui/WaitingIcon.cpp (window 85 x 85): img_bg, the logo below
     # the 26-pixel bar (skin::waitLogo is 85 x 59).
     "icon.logo": centre(0, 26, 85, 59),
     # TFm_Wait: Image1, the 26-pixel bar the icon is dragged by.
     "icon.bar": centre(0, 0, 85, 26),
-    # TFm_Setting, src/tools/USetting.cpp (window 629 x 478): the page lies at
+    # TFm_Setting, src/ui/SettingsDialog.cpp (window 629 x 478): the page lies at
     # kPanel (10, 10) + kPages (4, 77); cb_autostart at (140, 34) on it, 17
     # high (its box at the left), btn_save 저장 at (246, 328, 101, 38).
     "setting.autostart": (10 + 4 + 140 + 8, 10 + 77 + 34 + 8),
     "setting.save": centre(10 + 4 + 246, 10 + 77 + 328, 101, 38),
-    # TFm_Notice, src/tools/UNotice.cpp (window 549 x 351): lb_close, 닫기.
+    # TFm_Notice, src/ui/NoticeWindow.cpp (window 549 x 351): lb_close, 닫기.
     "notice.close": centre(224, 298, 101, 35),
-    # TFm_CounterShop, src/screens/UCounterShop.cpp (window 724 x 484): the
+    # TFm_CounterShop, src/ui/CounterScreen.cpp (window 724 x 484): the
     # keypad layout handed to makeKeypad and btn_confirm_dual (확인).
     "counter.1": centre(469, 96, *KEY),
     "counter.2": centre(549, 96, *KEY),
@@ -89,15 +89,15 @@ POS = {
     "counter.0": centre(549, 369, *KEY),
     "counter.confirm": centre(318, 410, 112, 56),  # btn_confirm_dual
     # btn_setting 설정 at (2, 323, 79, 79) and btn_exit, the close area at
-    # (656, 0, 68, 67), src/screens/UCounterShop.cpp.
+    # (656, 0, 68, 67), src/ui/CounterScreen.cpp.
     "counter.setting": centre(2, 323, 79, 79),
     "counter.close": centre(656, 0, 68, 67),
-    # TFm_StampShop, src/screens/UStampShop.cpp: btn_plus (70 x 70).
+    # TFm_StampShop, src/ui/StampScreen.cpp: btn_plus (70 x 70).
     "stamp.plus": centre(360, 311, 70, 70),
 }
 
-# Window titles (skin::windowTitle, src/skin/Skin.cpp; the message boxes of
-# WidgetMessagePresenter, src/diagnostics/ErrorManager.cpp) and sizes.
+# Window titles (skin::windowTitle, src/ui/skin/Skin.cpp; the message boxes of
+# WidgetMessagePresenter, src/ui/WidgetMessagePresenter.cpp) and sizes.
 TITLE = "펀칠리 적립"
 SETTING_SIZE = (629, 478)  # TFm_Setting
 ICON_DRAG = (-120, -90)  # how far the icon is dragged

@@ -1,0 +1,3 @@
+#include "DebugWindow.h"
+
+void TDebugWindow::Add(const QString& Data) { Q_UNUSED(Data); }

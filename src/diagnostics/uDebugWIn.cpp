@@ -1,3 +1,0 @@
-#include "uDebugWIn.h"
-
-void TDebugWindow::Add(const QString& Data) { Q_UNUSED(Data); }

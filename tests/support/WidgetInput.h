@@ -1,0 +1,21 @@
+#pragma once
+// Mouse input for widget tests, sent as a hand gives it.
+#include <QEvent>
+#include <QPoint>
+
+class QWidget;
+
+namespace testsupport {
+
+// Sends one mouse event of `type` at `pos` (local to `w`) with the buttons
+// `held`; presses and releases are of the left button. Unlike QTest's, a
+// move carries the held buttons, as a drag needs.
+void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
+
+// Drags by `handle` as a hand does: a left press at `grab` (local to the
+// handle), a move halfway with the button held, the release at `by` from the
+// grab, then a move back without a button. Each position is given where the
+// handle then lies, since a window dragged by hand moves it along.
+void dragBy(QWidget* handle, QPoint grab, QPoint by);
+
+} // namespace testsupport

@@ -1,0 +1,328 @@
+// Notices: the controller's poll against the demo service, the marker in
+// setting.ini, the notice window, and HTML from the network that must load
+// nothing by itself.
+#include "base/JsonRead.h"
+#include "logic/Notice.h"
+#include "service/ServiceTestEnv.h"
+#include "support/StubViews.h"
+#include "support/TestSupport.h"
+#include "support/WidgetInput.h"
+#include "ui/NoticeWindow.h"
+#include "ui/PosController.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using nlohmann::json;
+using testsupport::StubLogin;
+using testsupport::StubViewFactory;
+using testsupport::waitFor;
+
+namespace {
+
+TEST(NewestNotice, FirstNodeOfTheListOrNothing)
+{
+    const auto one = NewestNotice(json::parse(
+        R"({"edges":[{"node":{"no":12,"title":"t","content":"<b>새 소식</b>","createdAt":""}},{"node":{"no":11}}]})"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->no, 12);
+    EXPECT_EQ(one->content, QStringLiteral("<b>새 소식</b>"));
+    EXPECT_FALSE(NewestNotice(json::parse(R"({"EDGES":[]})")));
+    // Replies not shaped like a notice list.
+    for (const char* bad : { R"({})", R"({"edges":{}})", R"({"edges":[{"node":{"content":"x"}}]})",
+             R"({"edges":[{"no":3}]})", R"({"edges":[{"node":{"no":"many"}}]})",
+             // A notice with nothing to show is no notice.
+             R"({"edges":[{"node":{"no":3}}]})", R"({"edges":[{"node":{"no":3,"content":null}}]})",
+             R"({"edges":[{"node":{"no":3,"content":" "}}]})" }) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(NewestNotice(json::parse(bad)), jsonread::Error);
+    }
+    // A notice is laid out on the GUI thread: one past the longest is refused.
+    const auto notice = [](qsizetype length) {
+        return json { { "edges",
+            json::array(
+                { { { "node", { { "no", 1 }, { "content", std::string(size_t(length), 'a') } } } } }) } };
+    };
+    EXPECT_EQ(NewestNotice(notice(kMaxNoticeLength))->content.size(), kMaxNoticeLength);
+    EXPECT_THROW(NewestNotice(notice(kMaxNoticeLength + 1)), jsonread::Error);
+}
+
+TEST(NoticeWindow, DraggedByTheBandAndItsTitleWhereTheSystemHasNoMoveLoop)
+{
+    testsupport::TempDataDir dir;
+    TFm_Notice notice;
+    notice.show();
+    // This test platform offers no move loop: the window follows the pointer.
+    for (QWidget* handle :
+        { static_cast<QWidget*>(notice.Panel_title), static_cast<QWidget*>(notice.lb_title) }) {
+        const QPoint start = notice.pos();
+        testsupport::dragBy(handle, QPoint(5, 5), QPoint(30, 20));
+        EXPECT_EQ(notice.pos(), start + QPoint(30, 20)) << (handle == notice.lb_title ? "title" : "band");
+    }
+}
+
+TEST(NoticeWindow, ALongNoticeScrollsAShortOneIsCentred)
+{
+    testsupport::TempDataDir dir;
+    TFm_Notice notice;
+    notice.show();
+    TNoticeText* text = notice.lb_content;
+    QScrollBar* bar = text->verticalScrollBar();
+
+    notice.setNotice(1, QStringLiteral("<b>12월</b> 공지"));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 0);
+
+    QString longNotice;
+    for (int i = 1; i <= 30; ++i)
+        longNotice += QStringLiteral("<p>%1번째 줄: 영업시간 변경 안내</p>").arg(i);
+    notice.setNotice(2, longNotice);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->maximum(), 0);
+    // The text beside the bar, not under it.
+    EXPECT_LE(text->document()->textWidth(), text->viewport()->width());
+    const QImage top = text->viewport()->grab().toImage();
+    QWheelEvent wheel(QPointF(100, 100), text->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(text->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_NE(text->viewport()->grab().toImage(), top) << "the wheel moves the text";
+
+    // A new notice starts at its top.
+    notice.setNotice(3, longNotice);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+constexpr int kPollMs = 250;
+
+class Notices : public ServiceTest {
+protected:
+    void TearDown() override
+    {
+        m_fake.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void publish(int no, const QString& content)
+    {
+        const json reply = svc().control(QStringLiteral("POST"), QStringLiteral("/control/notice"),
+            { { "no", no }, { "title", "공지" }, { "content", content.toStdString() } });
+        ASSERT_EQ(reply.value("result", false), true) << reply.dump();
+    }
+
+    // The controller with the real notice window; its poll shortened.
+    void start()
+    {
+        auto views = std::make_unique<StubViewFactory>();
+        m_views = views.get();
+        TFakeOptions options;
+        options.hooks.Initialize = [] {};
+        m_fake = std::make_unique<TFm_POSFake>(options, std::move(views));
+        TErrorManager::SetSendURL(URL_Log());
+        LoginInfo().Token = svc().tokenFor(QStringLiteral("1001"));
+        m_fake->Timer_new_notice->setInterval(kPollMs);
+    }
+    void signIn() { static_cast<StubLogin*>(m_fake->Fm_Login.data())->signIn(); }
+
+    int polls() const { return log().count(QStringLiteral("[TFm_Fake.Timer_new_noticeTimer]")); }
+    TFm_Notice* notice() const { return qobject_cast<TFm_Notice*>(m_fake->Fm_Notice.data()); }
+    bool showing(int no) const { return notice() && notice()->isVisible() && notice()->noticeNo == no; }
+    void closeNotice(bool tick)
+    {
+        notice()->cb_notshow->setChecked(tick);
+        QTest::mouseClick(notice()->lb_close, Qt::LeftButton);
+    }
+
+    std::unique_ptr<TFm_POSFake> m_fake;
+    StubViewFactory* m_views = nullptr;
+};
+
+TEST_F(Notices, ShownAtSignInAndEveryPollUntilClosedWithTheTick)
+{
+    publish(12, QStringLiteral("<b>12월</b> 공지<br><i>점검</i>"));
+    start();
+    signIn();
+    // The first poll runs at once.
+    ASSERT_TRUE(showing(12));
+    EXPECT_TRUE(m_fake->Timer_new_notice->isActive());
+    EXPECT_TRUE(notice()->lb_content->document()->toPlainText().contains(QStringLiteral("12월 공지")));
+
+    // The next poll replaces the window with a fresh one, box unticked.
+    QPointer<TFm_Notice> first = notice();
+    first->cb_notshow->setChecked(true);
+    ASSERT_TRUE(waitFor([&] { return first.isNull() && showing(12); }, 5000));
+    EXPECT_FALSE(notice()->cb_notshow->isChecked());
+
+    closeNotice(true);
+    EXPECT_FALSE(notice()->isVisible());
+    EXPECT_EQ(DismissedNotice(), 12);
+    EXPECT_TRUE(m_dir->readFile(QStringLiteral("setting.ini")).contains("Notice=12"));
+
+    // Dismissed: later polls show nothing.
+    const int made = m_views->noticesMade;
+    const int after = polls();
+    ASSERT_TRUE(waitFor([&] { return polls() >= after + 2; }, 5000));
+    EXPECT_EQ(m_views->noticesMade, made);
+    EXPECT_FALSE(notice()->isVisible());
+
+    // A newer notice shows at the next poll.
+    publish(13, QStringLiteral("열세 번째"));
+    ASSERT_TRUE(waitFor([&] { return showing(13); }, 5000));
+}
+
+TEST_F(Notices, ClosingWithoutTheTickKeepsTheMarker)
+{
+    publish(12, QStringLiteral("공지"));
+    iniWriteInt(kSettingSection, kNoticeKey, 5);
+    start();
+    signIn();
+    ASSERT_TRUE(showing(12));
+    closeNotice(false);
+    EXPECT_FALSE(notice()->isVisible());
+    EXPECT_EQ(DismissedNotice(), 5);
+    EXPECT_EQ(log().count(QStringLiteral("[TFm_Notice.lb_closeClick]")), 1);
+    // ... so it comes back at the next poll.
+    ASSERT_TRUE(waitFor([&] { return showing(12); }, 5000));
+}
+
+TEST_F(Notices, NothingShowsWhenDismissedOrTheRequestFails)
+{
+    struct Case {
+        const char* what;
+        int marker;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        { "marker equal to the newest", 12, [] {} },
+        { "marker above the newest", 40, [] {} },
+        { "service error, also on the retry", 0,
+            [] { svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 2); } },
+        { "GraphQL error", 0,
+            [] {
+                svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
+                    QStringLiteral(R"({"errors":[{"message":"no"}],"data":null})"));
+            } },
+        { "not a list", 0,
+            [] {
+                svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
+                    QStringLiteral(R"({"data":{"noticeList":{"edges":7}}})"));
+            } },
+        { "a notice without content", 0,
+            [] {
+                svc().fault(QStringLiteral("/v2/gql"), QStringLiteral("status"), 1, 200,
+                    QStringLiteral(R"({"data":{"noticeList":{"edges":[{"node":{"no":12,"title":"t"}}]}}})"));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStart();
+        publish(12, QStringLiteral("공지"));
+        if (c.marker)
+            iniWriteInt(kSettingSection, kNoticeKey, c.marker);
+        c.prepare();
+        start();
+        signIn();
+        EXPECT_EQ(polls(), 1);
+        EXPECT_EQ(m_views->noticesMade, 0);
+        EXPECT_EQ(notice(), nullptr);
+        EXPECT_EQ(DismissedNotice(), c.marker);
+        m_fake.reset();
+    }
+}
+
+TEST_F(Notices, LogoutStopsThePollAndTheNextSignInPollsAtOnce)
+{
+    publish(12, QStringLiteral("공지"));
+    start();
+    signIn();
+    ASSERT_TRUE(showing(12));
+    m_fake->SaveForm_Logout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_fake->Timer_new_notice->isActive());
+    EXPECT_EQ(notice(), nullptr);
+    const int before = polls();
+    QTest::qWait(kPollMs * 3);
+    EXPECT_EQ(polls(), before);
+
+    signIn();
+    EXPECT_EQ(polls(), before + 1);
+    EXPECT_TRUE(showing(12));
+}
+
+// Opens of a file, seen through inotify.
+class FileWatch {
+public:
+    explicit FileWatch(const QString& path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~FileWatch() { close(m_fd); }
+    // Events since the last call.
+    int events()
+    {
+        alignas(inotify_event) char buf[4096];
+        int count = 0;
+        for (;;) {
+            const ssize_t n = read(m_fd, buf, sizeof(buf));
+            if (n <= 0)
+                return count;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                ++count;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+TEST_F(Notices, ResourcesAndLinksNamedByTheHtmlAreNeverLoaded)
+{
+    const QString local = m_dir->root() + QStringLiteral("/watched.png");
+    QImage(4, 4, QImage::Format_RGB32).save(local);
+    FileWatch watch(local);
+    const QString remote = svc().serviceUrl();
+    const QString html
+        = QStringLiteral("<p><font color=\"#FF5C5C\" size=\"5\">점검</font> 안내</p>"
+                         "<img src=\"%1/notice-image.png\"><img src=\"file://%2\"><img src=\"%2\">"
+                         "<p><a href=\"%1/notice-link\">자세히</a></p>"
+                         "<link rel=\"stylesheet\" href=\"%1/notice.css\">")
+              .arg(remote, local);
+    publish(12, html);
+    start();
+    signIn();
+    ASSERT_TRUE(showing(12));
+    (void)notice()->grab();
+    QTest::mouseClick(notice()->lb_content, Qt::LeftButton, {}, QPoint(30, 200));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(watch.events(), 0);
+    for (const char* path : { "/notice.css", "/notice-image.png", "/notice-link" })
+        EXPECT_TRUE(requestsTo(QLatin1String(path)).empty()) << path;
+    EXPECT_TRUE(notice()->lb_content->document()->toPlainText().contains(QStringLiteral("점검 안내")))
+        << notice()->lb_content->document()->toHtml().toStdString();
+
+    // The watch does see a document that loads what it names.
+    QTextDocument plain;
+    plain.setHtml(html);
+    QImage canvas(500, 300, QImage::Format_ARGB32);
+    QPainter painter(&canvas);
+    plain.drawContents(&painter);
+    EXPECT_GT(watch.events(), 0);
+}
+
+} // namespace
