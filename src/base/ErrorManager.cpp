@@ -116,8 +116,9 @@ void TErrorManager::Log(const QString& Msg)
     QFile file(folder + now.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log"));
     const QString line = now.toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss]")) + QStringLiteral(" >> ") + Msg
         + QStringLiteral("\r\n");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        platform::debugOutput(QStringLiteral("Exception : ") + file.errorString());
+    QString openError;
+    if (!platform::openRegularFile(file, QIODevice::WriteOnly | QIODevice::Append, &openError)) {
+        platform::debugOutput(QStringLiteral("Exception : ") + openError);
         return;
     }
     const QByteArray bytes = platform::encodeLogText(line);

@@ -241,9 +241,17 @@ bool SendPendingReport(const QString& shopId)
     if (!file.exists())
         return false;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
+    QString openError;
+    const bool opened = platform::openRegularFile(file, QIODevice::ReadOnly, &openError);
+    if (opened) {
         bytes = file.read(kMaxReport + 1);
         file.close();
+    } else if (!QFileInfo(file.fileName()).isFile()) {
+        // Not a report this program wrote (a FIFO or a device): removed
+        // without reading it.
+        WriteLog(QStringLiteral("[SendPendingReport] err : ") + openError);
+        file.remove();
+        return false;
     }
     // Removed before sending, so that a report is sent once at most, also
     // when this start ends badly.

@@ -54,9 +54,8 @@ IniStore::IniStore(const QString& path)
     QFile f(path);
     if (!f.exists())
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!platform::openRegularFile(f, QIODevice::ReadOnly, &m_error)) {
         m_loadOk = false;
-        m_error = f.errorString();
         return;
     }
     const QString text = decodeIniBytes(f.readAll(), &m_utf16);

@@ -2,6 +2,7 @@
 // The operating-system layer. Everything that differs between Windows and
 // POSIX systems lives behind these functions; callers never use #ifdef.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -51,6 +52,12 @@ QByteArray encodeLogText(const QString& text);
 // synced; otherwise it keeps its content, the temporary file goes and
 // `error` (when given) says why. Folders are not created.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Opens `file` (its name set) with `mode` only when it is a regular file: a
+// FIFO, device or socket put in place of one of the program's files would
+// otherwise block the open or feed the reader forever. Never blocks; false
+// with `error` set ("not a regular file", or the system's reason) otherwise.
+bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error);
 
 // The system's trusted root certificates as PEM, where the system keeps them
 // in a store of its own (Windows); empty elsewhere (the TLS library reads the

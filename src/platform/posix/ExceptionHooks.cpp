@@ -282,16 +282,16 @@ void onFault(int sig, siginfo_t* info, void* context)
         line.add(" / ");
         line.add(where.data());
         line.add("\r\n");
-        int fd = open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        int fd = open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         if (fd < 0 && errno == ENOENT && mkdir(g_setup.logFolder, 0755) == 0)
-            fd = open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            fd = open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         if (fd >= 0) {
             writeAll(fd, line.data(), line.size());
             close(fd);
         }
     }
     if (g_setup.pendingFile[0]) {
-        const int fd = open(g_setup.pendingFile, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = open(g_setup.pendingFile, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd >= 0) {
             Text report;
             report.add(signalName(sig));

@@ -6,7 +6,11 @@
 #include <QProcess>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -103,6 +107,40 @@ bool writeRunValue(const QString& name, const QString& value)
         + QStringLiteral("\nExec=") + quoteExec(clean) + QStringLiteral("\nX-GNOME-Autostart-enabled=")
         + (clean.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) + QStringLiteral("\n");
     return writeFileAtomically(path, text.toUtf8());
+}
+
+bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error)
+{
+    const bool writes = mode.testFlag(QIODevice::WriteOnly);
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    flags |= mode.testFlag(QIODevice::ReadOnly) && writes ? O_RDWR : (writes ? O_WRONLY : O_RDONLY);
+    if (writes && !mode.testFlag(QIODevice::ExistingOnly))
+        flags |= O_CREAT;
+    if (mode.testFlag(QIODevice::Append))
+        flags |= O_APPEND;
+    if (mode.testFlag(QIODevice::Truncate))
+        flags |= O_TRUNC;
+    const QString notRegular = QStringLiteral("not a regular file");
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0666);
+    if (fd < 0) {
+        // A FIFO without a reader refuses a non-blocking writer this way.
+        *error = errno == ENXIO ? notRegular : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *error = notRegular;
+        return false;
+    }
+    // Regular files never block; the flag is dropped for the file's later use.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        *error = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 bool syncFileHandle(int handle)

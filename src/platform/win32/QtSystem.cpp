@@ -4,6 +4,8 @@
 
 #include "WinSystem.h"
 
+#include <QFileInfo>
+
 #include <io.h>
 
 namespace platform {
@@ -69,6 +71,22 @@ bool syncFileHandle(int handle)
     // is reported here. Without a C run-time handle the file is flushed by
     // the commit that follows.
     return handle < 0 || _commit(handle) == 0;
+}
+
+bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error)
+{
+    // Device names (CON, NUL, COM1...) are the only files here that are not
+    // regular; they do not exist as entries of a folder.
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    if (!file.open(mode)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform
