@@ -139,7 +139,7 @@ Outcome LoadShop(const Entries& entries)
         // still be told, or the screen would stay without a word.
         QString error;
         if (!ReadSignInOptions(li, &error))
-            return failed(kNetworkErrorMessage, error);
+            return failed(kDataFolderMessage, error);
         li.Admin = entries.owner;
         // A stamp shop leaves the rate as it was.
         if (info.pointShop) {
@@ -150,7 +150,7 @@ Outcome LoadShop(const Entries& entries)
         li.OptionList = info.options;
         li.StaffList = info.staff;
         if (!WriteSignIn(li, &error))
-            return failed(kNetworkErrorMessage, error);
+            return failed(kDataFolderMessage, error);
         li.Login = true;
         return { true, QString(), QString() };
     } catch (const std::exception& e) {
