@@ -459,11 +459,14 @@ class Driver:
         _, (x, y, _, _) = icon
         bx, by = POS["icon.bar"]
         tx, ty = x + bx + ICON_DRAG[0], y + by + ICON_DRAG[1]
-        self.xdotool("mousemove", str(x + bx), str(y + by), "sleep", "0.1", "mousedown", "1")
+        # The pauses leave a loaded machine time to enter the system's move
+        # loop before the first move and to follow the last one before the
+        # release: a move the loop has not seen yet is lost to the drag.
+        self.xdotool("mousemove", str(x + bx), str(y + by), "sleep", "0.1", "mousedown", "1", "sleep", "0.4")
         for step in range(1, 11):
             self.xdotool("mousemove", str(x + bx + ICON_DRAG[0] * step // 10),
-                         str(y + by + ICON_DRAG[1] * step // 10), "sleep", "0.03")
-        self.xdotool("mousemove", str(tx), str(ty), "sleep", "0.1", "mouseup", "1")
+                         str(y + by + ICON_DRAG[1] * step // 10), "sleep", "0.05")
+        self.xdotool("mousemove", str(tx), str(ty), "sleep", "0.4", "mouseup", "1")
         time.sleep(1.0)
         moved = self.windows(TITLE, ICON_SIZE)
         want = (x + ICON_DRAG[0], y + ICON_DRAG[1])
