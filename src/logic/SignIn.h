@@ -11,8 +11,8 @@ namespace signin {
 
 // Shown when the service accepted the sign-in but the login record cannot be
 // kept in the data folder (read-only, full, or not a folder one can write).
-inline const QString kDataFolderMessage
-    = QStringLiteral("오류가 발생했습니다. 데이터 폴더에 저장할 수 없습니다. 폴더를 확인 후 다시 시도하세요.");
+inline const QString kDataFolderMessage = QStringLiteral(
+    "오류가 발생했습니다. 데이터 폴더에 저장할 수 없습니다. 폴더를 확인 후 다시 시도하세요.");
 
 // What the screen's entries hold when a request is made.
 struct Entries {

@@ -2,10 +2,12 @@
 
 #include "base/ErrorManager.h"
 #include "logic/Notice.h"
+#include "logic/NoticeHtml.h"
 #include "ui/skin/Skin.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kWidth = 549;
 constexpr int kHeight = 351;
+// Taller than any notice a shop reads: such a layout is not shown as laid out.
+constexpr qreal kMaxTextHeight = 1000000;
 
 // The panel's frame: a lowered outer and a raised inner bevel.
 class BevelPanel : public QFrame {
@@ -70,23 +74,44 @@ TNoticeText::TNoticeText(QWidget* parent)
 
 void TNoticeText::setHtml(const QString& html)
 {
-    m_document->setHtml(html);
+    const QString reduced = noticehtml::reduce(html);
+    QElapsedTimer timer;
+    timer.start();
+    m_document->setHtml(reduced);
+    m_plainText = false;
     verticalScrollBar()->setValue(0);
-    layoutText();
+    layoutText(true);
+    const qint64 took = timer.elapsed();
+    const qreal height = m_document->size().height();
+    if (took >= m_layoutBudget.count() || !qIsFinite(height) || height > kMaxTextHeight) {
+        WriteLog(QStringLiteral("[TNoticeText.setHtml] shown as plain text: layout %1 ms, height %2")
+                     .arg(took)
+                     .arg(height));
+        m_document->setPlainText(m_document->toPlainText());
+        m_plainText = true;
+        layoutText(true);
+    }
     viewport()->update();
 }
 
-void TNoticeText::layoutText()
+void TNoticeText::layoutText(bool newText)
 {
     // Measured on the whole box: a text that needs the scroll bar is laid out
-    // beside it, so showing the bar never changes the decision.
-    m_document->setTextWidth(width());
-    int textWidth = width();
-    if (m_document->size().height() > height()) {
-        textWidth = width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-        m_document->setTextWidth(qMax(1, textWidth));
+    // beside it, so showing the bar never changes the decision. size() lays
+    // the whole text out here; painting then finds nothing left to do.
+    if (newText || m_laidOutFor != size()) {
+        m_laidOutFor = size();
+        const auto layOut = [this](int textWidth) {
+            if (m_document->textWidth() != textWidth)
+                m_document->setTextWidth(textWidth);
+            return m_document->size().height();
+        };
+        if (layOut(width()) > height())
+            layOut(qMax(
+                1, width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar())));
     }
-    const int overflow = qMax(0, qCeil(m_document->size().height()) - height());
+    const qreal textHeight = qMin(m_document->size().height(), kMaxTextHeight);
+    const int overflow = qMax(0, qCeil(textHeight) - height());
     verticalScrollBar()->setRange(0, overflow);
     verticalScrollBar()->setPageStep(height());
     verticalScrollBar()->setSingleStep(QFontMetrics(m_document->defaultFont()).lineSpacing());
@@ -95,7 +120,7 @@ void TNoticeText::layoutText()
 void TNoticeText::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    layoutText();
+    layoutText(false);
 }
 
 void TNoticeText::scrollContentsBy(int, int) { viewport()->update(); }

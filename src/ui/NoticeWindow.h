@@ -7,7 +7,10 @@
 #include "ui/widgets/WindowDrag.h"
 
 #include <QAbstractScrollArea>
+#include <QSize>
 #include <QTextDocument>
+
+#include <chrono>
 
 class QCheckBox;
 class QLabel;
@@ -28,12 +31,18 @@ protected:
 // Paints a TSafeTextDocument, centred vertically; a notice taller than the
 // box scrolls (wheel or scroll bar). Nothing in it reacts to a click, so no
 // link is ever followed.
+// The text is laid out when it is set, never while painting: the HTML is
+// reduced first (noticehtml::reduce), and a notice whose layout still takes
+// longer than the budget, or comes out absurdly tall, is shown as plain text.
 class TNoticeText : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TNoticeText(QWidget* parent = nullptr);
     void setHtml(const QString& html);
     TSafeTextDocument* document() const { return m_document; }
+    // Whether the last notice is shown as plain text.
+    bool isPlainText() const { return m_plainText; }
+    void setLayoutBudget(std::chrono::milliseconds budget) { m_layoutBudget = budget; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,9 +50,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // Text width and scroll range for the box's size.
-    void layoutText();
+    // Text width and scroll range for the box's size; the text is laid out
+    // again only for a new text or a new size.
+    void layoutText(bool newText);
     TSafeTextDocument* m_document;
+    QSize m_laidOutFor;
+    bool m_plainText = false;
+    std::chrono::milliseconds m_layoutBudget { 100 };
 };
 
 class TFm_Notice : public TNoticeView {

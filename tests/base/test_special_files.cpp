@@ -4,11 +4,11 @@
 #include "TestSupport.h"
 
 #include "base/AppConfig.h"
+#include "base/Clock.h"
 #include "base/ErrorManager.h"
 #include "base/ExceptionNotifier.h"
 #include "base/IniStore.h"
 #include "base/LoginInfo.h"
-#include "base/Clock.h"
 #include "platform/Platform.h"
 
 #include <QDateTime>
@@ -54,7 +54,8 @@ TEST(SpecialFiles, AFifoInPlaceOfAFileIsRefusedWithoutBlocking)
     EXPECT_FALSE(QFileInfo::exists(PendingReportPath()));
 
     // The day's log: the line goes to the debugger channel instead.
-    const QString today = dir.logFolder() + appclock::now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+    const QString today
+        = dir.logFolder() + appclock::now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
     QFile::remove(today);
     ASSERT_TRUE(makeFifo(today));
     QStringList debug;

@@ -1,6 +1,7 @@
 // Notices: the controller's poll against the demo service, the marker in
-// setting.ini, the notice window, and HTML from the network that must load
-// nothing by itself.
+// setting.ini, the notice window, HTML from the network that must load
+// nothing by itself and must not stall the window.
+#include "NoticeSamples.h"
 #include "base/JsonRead.h"
 #include "logic/Notice.h"
 #include "service/ServiceTestEnv.h"
@@ -10,13 +11,17 @@
 #include "ui/NoticeWindow.h"
 #include "ui/PosController.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextFrame>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -102,6 +107,76 @@ TEST(NoticeWindow, ALongNoticeScrollsAShortOneIsCentred)
     // A new notice starts at its top.
     notice.setNotice(3, longNotice);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// Whether a picture holds anything but white and transparent.
+bool hasInk(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(argb.pixel(x, y)) > 0 && argb.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+TEST(NoticeWindow, NoticesThatStallQtsLayoutAreShownAndPainted)
+{
+    testsupport::TempDataDir dir;
+    const QString expected[] = { QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
+        noticesamples::repeated(QStringLiteral("가나다라마바사아자차"), 200) };
+    const QList<noticesamples::Sample> samples = noticesamples::hostile();
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(samples[i].name);
+        TFm_Notice notice;
+        notice.show();
+        notice.setNotice(1, samples[i].html);
+        EXPECT_EQ(notice.lb_content->document()->toPlainText().simplified(), expected[i]);
+        EXPECT_EQ(notice.grab().size(), QSize(549, 351));
+        EXPECT_TRUE(hasInk(notice.lb_content->viewport()->grab().toImage()));
+    }
+}
+
+TEST(NoticeWindow, TheTextIsLaidOutWhenSetNeverWhenShownPaintedOrScrolled)
+{
+    testsupport::TempDataDir dir;
+    for (const auto& sample : noticesamples::ordinary() + noticesamples::hostile()) {
+        SCOPED_TRACE(sample.name);
+        TFm_Notice notice;
+        // As the controller does: set, then show.
+        notice.setNotice(1, sample.html);
+        QSignalSpy laidOut(
+            notice.lb_content->document()->documentLayout(), &QAbstractTextDocumentLayout::update);
+        notice.show();
+        (void)notice.grab();
+        notice.lb_content->verticalScrollBar()->setValue(notice.lb_content->verticalScrollBar()->maximum());
+        (void)notice.grab();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(laidOut.count(), 0);
+    }
+}
+
+TEST(NoticeWindow, ANoticeOverItsLayoutBudgetIsShownAsPlainText)
+{
+    testsupport::TempDataDir dir;
+    TFm_Notice notice;
+    notice.show();
+    TNoticeText* text = notice.lb_content;
+    text->setLayoutBudget(std::chrono::milliseconds(0));
+    notice.setNotice(1, QStringLiteral("<p><b>12월</b> 공지</p><table><tr><td>점검</td></tr></table>"));
+    EXPECT_TRUE(text->isPlainText());
+    EXPECT_EQ(text->document()->toPlainText().simplified(), QStringLiteral("12월 공지 점검"));
+    EXPECT_TRUE(text->document()->rootFrame()->childFrames().isEmpty()) << "no table";
+    EXPECT_NE(text->document()->begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(
+        dir.logMessages().join(u'\n').contains(QStringLiteral("[TNoticeText.setHtml] shown as plain text")));
+    EXPECT_TRUE(hasInk(text->viewport()->grab().toImage()));
+
+    // Each notice is measured on its own.
+    text->setLayoutBudget(std::chrono::hours(1));
+    notice.setNotice(2, QStringLiteral("<b>굵게</b>"));
+    EXPECT_FALSE(text->isPlainText());
+    EXPECT_EQ(text->document()->begin().begin().fragment().charFormat().fontWeight(), QFont::Bold);
 }
 
 constexpr int kPollMs = 250;
