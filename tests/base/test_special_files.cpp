@@ -89,6 +89,8 @@ TEST(SpecialFiles, RegularFilesOpenInEveryModeTheProgramUses)
         else
             EXPECT_EQ(file.readAll(), c.after);
         file.close();
+        // The file keeps its name: callers remove or reopen it by it.
+        EXPECT_EQ(file.fileName(), path);
         QFile check(path);
         ASSERT_TRUE(check.open(QIODevice::ReadOnly));
         EXPECT_EQ(check.readAll(), c.after);

@@ -111,15 +111,12 @@ bool writeRunValue(const QString& name, const QString& value)
 
 bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error)
 {
+    // Looked at first through a descriptor of our own, opened without
+    // blocking: a FIFO opened the usual way waits for its other end.
     const bool writes = mode.testFlag(QIODevice::WriteOnly);
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    flags |= mode.testFlag(QIODevice::ReadOnly) && writes ? O_RDWR : (writes ? O_WRONLY : O_RDONLY);
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writes ? O_WRONLY : O_RDONLY);
     if (writes && !mode.testFlag(QIODevice::ExistingOnly))
         flags |= O_CREAT;
-    if (mode.testFlag(QIODevice::Append))
-        flags |= O_APPEND;
-    if (mode.testFlag(QIODevice::Truncate))
-        flags |= O_TRUNC;
     const QString notRegular = QStringLiteral("not a regular file");
     const int fd = ::open(QFile::encodeName(file.fileName()).constData(), flags, 0666);
     if (fd < 0) {
@@ -128,16 +125,16 @@ bool openRegularFile(QFile& file, QIODevice::OpenMode mode, QString* error)
         return false;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!regular) {
         *error = notRegular;
         return false;
     }
-    // Regular files never block; the flag is dropped for the file's later use.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    // Then opened by name, so that the file keeps it (QFile forgets the name
+    // of a file opened from a descriptor).
+    if (!file.open(mode)) {
         *error = file.errorString();
-        ::close(fd);
         return false;
     }
     return true;
