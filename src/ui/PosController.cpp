@@ -59,15 +59,15 @@ TFm_POSFake::TFm_POSFake(TFakeOptions options, std::unique_ptr<TViewFactory> fac
     if (!g_fake)
         g_fake = this;
 
-    // All four are created disabled; FormCreate sets their intervals.
+    // Both are created disabled; FormCreate sets their intervals.
     Timer_autotop = new QTimer(this);
-    Timer_reconn = new QTimer(this);
-    Timer_conn = new QTimer(this);
     Timer_new_notice = new QTimer(this);
     connect(Timer_autotop, &QTimer::timeout, this, &TFm_POSFake::Timer_autotopTimer);
-    connect(Timer_reconn, &QTimer::timeout, this, &TFm_POSFake::Timer_reconnTimer);
-    connect(Timer_conn, &QTimer::timeout, this, &TFm_POSFake::Timer_connTimer);
     connect(Timer_new_notice, &QTimer::timeout, this, &TFm_POSFake::Timer_new_noticeTimer);
+    // The token goes into the address percent-encoded, as any query value.
+    m_tablet = std::make_unique<TabletConnection>(m_options.hooks,
+        [] { return URL_WSS().replace(QStringLiteral("%s"), QueryValue(LoginInfo().Token)); });
+    m_tablet->setRequestHandler([this](const TabletRequest& request) { TabletRequestRead(request); });
 
     FormCreate();
 }
@@ -91,7 +91,7 @@ TFm_POSFake::~TFm_POSFake()
     drop(Fm_Login);
     drop(Fm_Notice);
     drop(Fm_BenefitUse);
-    endTabletWork();
+    m_tablet.reset();
     if (g_fake == this)
         g_fake = nullptr;
 }
@@ -123,15 +123,9 @@ void TFm_POSFake::FormCreate()
 
     isLogout = false;
     Timer_autotop->setInterval(5000);
-    Timer_conn->setInterval(appConfig().wsCheckIntervalMs);
     Timer_new_notice->setInterval(3600000);
-    Timer_reconn->setInterval(appConfig().wsWatchdogIntervalMs);
     Timer_autotop->stop();
-    Timer_conn->stop();
     Timer_new_notice->stop();
-    Timer_reconn->stop();
-    reconn_time = 0;
-    reconn_count = 0;
 
     TLoginInfo::UseLoginInfo();
 
@@ -302,6 +296,49 @@ void TFm_POSFake::BenefitUse_Fomview()
     Fm_BenefitUse->show();
 }
 
+void TFm_POSFake::TabletRequestRead(const TabletRequest& request)
+{
+    using Kind = TabletRequest::Kind;
+    switch (request.kind) {
+    case Kind::Error:
+        if (request.error.isEmpty()) {
+            WriteLog(QStringLiteral("[scMsg] error : ") + request.msg);
+            MsgBox(request.msg);
+        }
+        return;
+    case Kind::SaveEnd:
+        if (shownNow(Fm_StampShop))
+            Fm_StampShop->SaveFinish();
+        if (shownNow(Fm_PointShop))
+            Fm_PointShop->SaveFinish();
+        return;
+    case Kind::Save:
+    case Kind::Use:
+        break;
+    case Kind::Unreadable:
+    case Kind::Other:
+        return;
+    }
+    // A request read in part leaves what was read in cInfo, and opens nothing.
+    ResetCustomerInfo();
+    if (!request.phone)
+        return;
+    cInfo.phone = *request.phone;
+    cInfo.saveType = request.kind == Kind::Save;
+    if (request.count)
+        cInfo.count = *request.count;
+    if (request.benefits)
+        cInfo.benefit_list = *request.benefits;
+    if (!request.error.isEmpty())
+        return;
+    if (LoginInfo().PointShop)
+        PointSave_Fomview();
+    else if (request.kind == Kind::Save)
+        StampSave_Fomview();
+    else
+        BenefitUse_Fomview();
+}
+
 void TFm_POSFake::ResetCustomerInfo()
 {
     cInfo.phone.clear();
@@ -347,7 +384,7 @@ void TFm_POSFake::Close()
 void TFm_POSFake::FormCloseQuery()
 {
     WriteLog(fakeLine("FormCloseQuery"));
-    SocketDisconnect();
+    m_tablet->SocketDisconnect();
     destroyView(Fm_Wait);
     destroyView(Fm_StampShop);
     destroyView(Fm_PointShop);
@@ -408,9 +445,8 @@ void TFm_POSFake::WaitForm_FormClose()
 {
     WriteLog(fakeLine("WaitForm_FormClose"));
     Timer_autotop->stop();
-    Timer_conn->stop();
-    Timer_reconn->stop();
-    SocketDisconnect();
+    m_tablet->stopTimers();
+    m_tablet->SocketDisconnect();
     Close();
 }
 
@@ -425,7 +461,7 @@ void TFm_POSFake::LoginForm_OKLogin()
     WriteLog(fakeLine("LoginForm_OKLogin"));
     ResetCustomerInfo();
     if (LoginInfo().OP_Tablet)
-        SocketConnectRun();
+        m_tablet->SocketConnectRun();
     enableTimer(Timer_new_notice);
     Timer_new_noticeTimer();
     Wait_Fomview();
@@ -445,15 +481,14 @@ void TFm_POSFake::SaveForm_Logout()
     isLogout = true;
     LoginInfo().Login = false;
     Timer_autotop->stop();
-    Timer_conn->stop();
-    Timer_reconn->stop();
+    m_tablet->stopTimers();
     Timer_new_notice->stop();
     // The screen that raised OnLogout is still inside its handler: destroyView
     // defers the deletion.
     destroyView(Fm_StampShop);
     destroyView(Fm_PointShop);
     destroyView(Fm_Notice);
-    SocketDisconnect();
+    m_tablet->SocketDisconnect();
     Login_Fomview();
 }
 
@@ -461,9 +496,9 @@ void TFm_POSFake::UseTablet_Setting()
 {
     WriteLog(fakeLine("UseTablet_Setting"));
     if (LoginInfo().OP_Tablet)
-        SocketConnectRun();
+        m_tablet->SocketConnectRun();
     else
-        SocketDisconnect();
+        m_tablet->SocketDisconnect();
 }
 
 void TFm_POSFake::Timer_autotopTimer()

@@ -1,11 +1,12 @@
 #pragma once
-// The hidden controller. It is never shown; it owns every view, every timer
-// and the customer record handed to the counter screens, and decides which
-// view comes next when a view raises one of its events.
+// The hidden controller. It is never shown; it owns every view, the tablet
+// connection, its own timers and the customer record handed to the counter
+// screens, and decides which view comes next when a view raises one of its
+// events or the tablet sends a request.
 #include "Views.h"
 #include "base/ExceptionNotifier.h"
 #include "base/Records.h"
-#include "tablet/WebSocketClient.h"
+#include "tablet/TabletConnection.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,20 +18,14 @@
 #include <optional>
 
 class QTimer;
-class TSocketConnectThread;
 
 // The work of parts that plug into the controller: the exception hooks, the
 // tablet connection and the notice poll. Each hook, when given, replaces the
 // controller's own work (tests of other paths use them).
-struct TFakeHooks {
+struct TFakeHooks : TabletConnection::Hooks {
     // Installs the exception hooks (first step of the start-up).
     std::function<void()> Initialize;
-    // Starts a tablet connect attempt / drops the tablet connection.
-    std::function<void()> SocketConnectRun;
-    std::function<void()> SocketDisconnect;
-    // Ticks of Timer_conn, Timer_reconn and Timer_new_notice.
-    std::function<void()> Timer_connTimer;
-    std::function<void()> Timer_reconnTimer;
+    // Tick of Timer_new_notice.
     std::function<void()> Timer_new_noticeTimer;
 };
 
@@ -60,14 +55,7 @@ public:
     static TFm_POSFake* instance();
 
     QTimer* Timer_autotop = nullptr; // 5000 ms: the icon's top-most placement
-    QTimer* Timer_reconn = nullptr; // 3000 ms: watchdog of a connect attempt
-    QTimer* Timer_conn = nullptr; // 10000 ms: connection check
     QTimer* Timer_new_notice = nullptr; // 3600000 ms: notice poll
-    int reconn_time = 0;
-    int reconn_count = 0;
-    bool isThreadRun = false;
-    // The worker of the current connect attempt.
-    std::shared_ptr<TSocketConnectThread> SocketConnectThread;
     TCustomerInfo cInfo;
     bool isLogout = false;
 
@@ -80,7 +68,9 @@ public:
     QPointer<TNoticeView> Fm_Notice;
 
     TViewFactory& factory() { return *m_factory; }
-    TFakeHooks& hooks() { return m_options.hooks; }
+    // The tablet connection, with its timers (Timer_conn 10000 ms,
+    // Timer_reconn 3000 ms).
+    TabletConnection& tablet() { return *m_tablet; }
 
     void Wait_Fomview();
     void Login_Fomview();
@@ -93,18 +83,6 @@ public:
     // Closes the controller: FormCloseQuery, then the program ends.
     void Close();
 
-    // The tablet connection (PosControllerTablet.cpp).
-    void SocketConnectRun();
-    void WebSocketCreate();
-    void SocketDisconnect();
-    // The worker's OnFinish; a finish from a worker that is no longer the
-    // current one (abandoned by the watchdog) only ends that worker.
-    void SocketConnectFinish(TSocketConnectThread* Sender);
-    void Timer_connTimer();
-    void Timer_reconnTimer();
-    // A message from the tablet (through the service).
-    void ScWSClientMessage(const QByteArray& Data, TScWSClient::MessageKind Kind);
-    void ScWSClientAfterDisconnect();
     // The notice poll (see TFakeHooks).
     void Timer_new_noticeTimer();
 
@@ -139,18 +117,16 @@ private:
     void LoadLoginForm();
     void FormCloseQuery();
     void placeTopMost(QWidget* window);
+    // Opens what a tablet request asks for (inside the message's turn).
+    void TabletRequestRead(const TabletRequest& request);
     template <typename View> void destroyView(QPointer<View>& view);
     // Shows a counter screen with cInfo; false when none can be made.
     bool showCounter(
         QPointer<TCounterView>& screen, TCounterView* (TViewFactory::*create)(), const QString& logLine);
 
-    // Ends every connect worker and stops their clients (controller going).
-    void endTabletWork();
-
     TFakeOptions m_options;
     std::unique_ptr<TViewFactory> m_factory;
-    // Workers whose thread may still run (the current one and abandoned ones).
-    QList<std::shared_ptr<TSocketConnectThread>> m_socketWorkers;
+    std::unique_ptr<TabletConnection> m_tablet;
     bool m_closed = false;
     int m_notifierId = 0;
 };

@@ -61,11 +61,12 @@ TEST_F(Controller, StartUpLogsInOrderAndShowsTheLoginScreen)
     EXPECT_TRUE(c->Fm_Login->isVisible());
     EXPECT_FALSE(login(*c)->isLogout);
     EXPECT_FALSE(c->Fm_Wait) << "the icon is made on first need";
-    for (QTimer* t : { c->Timer_autotop, c->Timer_conn, c->Timer_reconn, c->Timer_new_notice })
+    for (QTimer* t :
+        { c->Timer_autotop, c->tablet().Timer_conn, c->tablet().Timer_reconn, c->Timer_new_notice })
         EXPECT_FALSE(t->isActive());
     EXPECT_EQ(c->Timer_autotop->interval(), 5000);
-    EXPECT_EQ(c->Timer_conn->interval(), 10000);
-    EXPECT_EQ(c->Timer_reconn->interval(), 3000);
+    EXPECT_EQ(c->tablet().Timer_conn->interval(), 10000);
+    EXPECT_EQ(c->tablet().Timer_reconn->interval(), 3000);
     EXPECT_EQ(c->Timer_new_notice->interval(), 3600000);
     EXPECT_TRUE(QDir(dir.dataFolder()).exists());
 }
@@ -217,8 +218,8 @@ TEST_F(Controller, LogoutDestroysCountersAndNoticeStopsTimersAndBlocksAutoSignIn
     icon(*c)->click();
     c->Fm_Notice = c->factory().createNotice();
     c->Fm_Notice->show();
-    c->Timer_conn->start();
-    c->Timer_reconn->start();
+    c->tablet().Timer_conn->start();
+    c->tablet().Timer_reconn->start();
     QPointer<TCounterView> oldScreen = c->Fm_StampShop.data();
     QPointer<TNoticeView> oldNotice = c->Fm_Notice.data();
     calls.clear();
@@ -232,7 +233,8 @@ TEST_F(Controller, LogoutDestroysCountersAndNoticeStopsTimersAndBlocksAutoSignIn
     EXPECT_FALSE(oldScreen);
     EXPECT_FALSE(oldNotice);
 
-    for (QTimer* t : { c->Timer_autotop, c->Timer_conn, c->Timer_reconn, c->Timer_new_notice })
+    for (QTimer* t :
+        { c->Timer_autotop, c->tablet().Timer_conn, c->tablet().Timer_reconn, c->Timer_new_notice })
         EXPECT_FALSE(t->isActive());
     EXPECT_EQ(calls, QStringList { QStringLiteral("disconnect") });
     EXPECT_FALSE(LoginInfo().Login);

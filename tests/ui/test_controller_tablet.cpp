@@ -117,10 +117,10 @@ TEST_F(TabletController, FirstSignInConnectsAtOnceWithoutReport)
         QStringLiteral("[TFm_Fake.WebSocketCreate]"),
         QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sOpen") };
     EXPECT_EQ(tabletLines().mid(0, 4), expected);
-    EXPECT_EQ(c.reconn_count, 0);
-    EXPECT_FALSE(c.isThreadRun);
-    EXPECT_TRUE(c.Timer_conn->isActive());
-    EXPECT_FALSE(c.Timer_reconn->isActive());
+    EXPECT_EQ(c.tablet().reconn_count, 0);
+    EXPECT_FALSE(c.tablet().isThreadRun);
+    EXPECT_TRUE(c.tablet().Timer_conn->isActive());
+    EXPECT_FALSE(c.tablet().Timer_reconn->isActive());
     EXPECT_EQ(DM()->SocketStateName(), QStringLiteral("sOpen"));
     EXPECT_TRUE(reconnectReports().isEmpty());
 
@@ -136,10 +136,10 @@ TEST_F(TabletController, RefusedAttemptsCountUpAndTheSuccessIsReportedOnce)
     control("refuse");
     TFm_POSFake& c = signIn();
     ASSERT_TRUE(waitForLine(QStringLiteral("[TFm_Fake.SocketConnectRun] reconn_count : 3")));
-    ASSERT_TRUE(waitFor([&] { return !c.isThreadRun; }));
+    ASSERT_TRUE(waitFor([&] { return !c.tablet().isThreadRun; }));
     control("accept");
     ASSERT_TRUE(waitForLine(QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sOpen")));
-    EXPECT_EQ(c.reconn_count, 0);
+    EXPECT_EQ(c.tablet().reconn_count, 0);
 
     // Counts 1, 2, 3, ... each with its attempt; the failed ones end closed
     // and the next connect tick retries.
@@ -164,7 +164,7 @@ TEST_F(TabletController, ADropIsNoticedAtTheNextTickAndTabletModeOffStopsEveryth
     ASSERT_TRUE(waitFor([&] {
         return dir.logMessages().count(QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sOpen")) == 2;
     }));
-    EXPECT_EQ(c.reconn_count, 0);
+    EXPECT_EQ(c.tablet().reconn_count, 0);
 
     // A service closing in order sends a close frame: logged as a close
     // message, then the end of the connection; the next tick reconnects.
@@ -186,7 +186,7 @@ TEST_F(TabletController, ADropIsNoticedAtTheNextTickAndTabletModeOffStopsEveryth
     static_cast<TestWait*>(c.Fm_Wait.data())->click();
     LoginInfo().OP_Tablet = false;
     Q_EMIT c.Fm_StampShop->OnUseTablet();
-    EXPECT_FALSE(c.Timer_conn->isActive());
+    EXPECT_FALSE(c.tablet().Timer_conn->isActive());
     EXPECT_FALSE(DM()->ScWSClient);
     const qsizetype linesBefore = dir.logMessages().size();
     QTest::qWait(400);
@@ -210,8 +210,8 @@ TEST_F(TabletController, AHangingAttemptIsAbandonedAndItsLateFinishChangesNothin
     installAppConfig(config);
 
     TFm_POSFake& c = signIn();
-    ASSERT_TRUE(waitFor([&] { return c.SocketConnectThread != nullptr; }));
-    const std::shared_ptr<TSocketConnectThread> first = c.SocketConnectThread;
+    ASSERT_TRUE(waitFor([&] { return c.tablet().SocketConnectThread != nullptr; }));
+    const std::shared_ptr<TSocketConnectThread> first = c.tablet().SocketConnectThread;
     ASSERT_TRUE(waitForLine(QStringLiteral("[TFm_Fake.Timer_connTimer] state : sConnecting")));
     // Watchdog ticks of 30 ms: abandoned once past 600.
     ASSERT_TRUE(waitForLine(QStringLiteral("[TFm_Fake.Timer_reconnTimer] : 630")));
@@ -222,8 +222,8 @@ TEST_F(TabletController, AHangingAttemptIsAbandonedAndItsLateFinishChangesNothin
     ASSERT_TRUE(waitFor([&] { return first->Finished(); }));
     ASSERT_TRUE(waitForLine(
         QStringLiteral("[TFm_Fake.SocketConnectFinish] late finish of an abandoned attempt ignored")));
-    EXPECT_NE(c.SocketConnectThread, first);
-    EXPECT_TRUE(c.isThreadRun) << "the replacing attempt is still in flight";
+    EXPECT_NE(c.tablet().SocketConnectThread, first);
+    EXPECT_TRUE(c.tablet().isThreadRun) << "the replacing attempt is still in flight";
     EXPECT_TRUE(waitFor([] { return DM()->SocketStateName() == QStringLiteral("sConnecting"); }));
     EXPECT_FALSE(
         dir.logMessages().contains(QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sClosed")));
@@ -232,7 +232,7 @@ TEST_F(TabletController, AHangingAttemptIsAbandonedAndItsLateFinishChangesNothin
     service().applyTo(config);
     installAppConfig(config);
     ASSERT_TRUE(waitForLine(QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sOpen"), 15000));
-    EXPECT_EQ(c.reconn_count, 0);
+    EXPECT_EQ(c.tablet().reconn_count, 0);
     ASSERT_TRUE(waitFor([&] { return !reconnectReports().isEmpty(); }));
     EXPECT_EQ(reconnectReports(), QStringList { QStringLiteral("ReconnectCount : 3 / State : sOpen") });
 }

@@ -1,13 +1,9 @@
-// The controller's tablet connection: connect attempts on a worker, the
-// connection check and its watchdog, and the messages from the tablet.
-#include "PosController.h"
+#include "TabletConnection.h"
 
 #include "base/AppConfig.h"
 #include "base/ErrorManager.h"
-#include "base/JsonRead.h"
 #include "base/LoginInfo.h"
 #include "base/ReportSender.h"
-#include "service/Addresses.h"
 #include "tablet/ConnectWorker.h"
 #include "tablet/TabletDataModule.h"
 #include "tablet/TabletGate.h"
@@ -34,12 +30,34 @@ QString socketState(bool ping)
 
 const QString kOpen = QStringLiteral("sOpen");
 
+// An enabled timer keeps its interval running.
+void enableTimer(QTimer* timer)
+{
+    if (!timer->isActive())
+        timer->start();
+}
+
 } // namespace
 
-void TFm_POSFake::SocketConnectRun()
+TabletConnection::TabletConnection(Hooks hooks, std::function<QString()> address, QObject* parent)
+    : QObject(parent)
+    , Timer_reconn(new QTimer(this))
+    , Timer_conn(new QTimer(this))
+    , m_hooks(std::move(hooks))
+    , m_address(std::move(address))
 {
-    if (m_options.hooks.SocketConnectRun) {
-        m_options.hooks.SocketConnectRun();
+    Timer_conn->setInterval(appConfig().wsCheckIntervalMs);
+    Timer_reconn->setInterval(appConfig().wsWatchdogIntervalMs);
+    connect(Timer_reconn, &QTimer::timeout, this, &TabletConnection::Timer_reconnTimer);
+    connect(Timer_conn, &QTimer::timeout, this, &TabletConnection::Timer_connTimer);
+}
+
+TabletConnection::~TabletConnection() { endTabletWork(); }
+
+void TabletConnection::SocketConnectRun()
+{
+    if (m_hooks.SocketConnectRun) {
+        m_hooks.SocketConnectRun();
         return;
     }
     if (isThreadRun)
@@ -57,7 +75,7 @@ void TFm_POSFake::SocketConnectRun()
     m_socketWorkers.removeIf(
         [](const std::shared_ptr<TSocketConnectThread>& w) { return w->Finished() && w.use_count() == 1; });
     auto worker = TSocketConnectThread::create(DM() ? DM()->ScWSClient : nullptr);
-    QPointer<TFm_POSFake> self(this);
+    QPointer<TabletConnection> self(this);
     worker->FOnFinish = [self](TSocketConnectThread* sender) {
         if (!self)
             return;
@@ -75,15 +93,14 @@ void TFm_POSFake::SocketConnectRun()
         }
         self->SocketConnectFinish(sender);
     };
-    // The token goes into the address percent-encoded, as any query value.
-    worker->FConnURL = URL_WSS().replace(QStringLiteral("%s"), QueryValue(LoginInfo().Token));
+    worker->FConnURL = m_address ? m_address() : QString();
     SocketConnectThread = worker;
     m_socketWorkers.append(worker);
     worker->StartThread();
     enableTimer(Timer_conn);
 }
 
-void TFm_POSFake::WebSocketCreate()
+void TabletConnection::WebSocketCreate()
 {
     WriteLog(QStringLiteral("[TFm_Fake.WebSocketCreate]"));
     SocketDisconnect();
@@ -92,7 +109,7 @@ void TFm_POSFake::WebSocketCreate()
         if (!dm)
             throw std::runtime_error("no data module");
         std::shared_ptr<TScWSClient> client = TScWSClient::create();
-        QPointer<TFm_POSFake> self(this);
+        QPointer<TabletConnection> self(this);
         client->setOnMessage([self](const QByteArray& data, TScWSClient::MessageKind kind) {
             if (self)
                 self->ScWSClientMessage(data, kind);
@@ -107,10 +124,10 @@ void TFm_POSFake::WebSocketCreate()
     }
 }
 
-void TFm_POSFake::SocketDisconnect()
+void TabletConnection::SocketDisconnect()
 {
-    if (m_options.hooks.SocketDisconnect) {
-        m_options.hooks.SocketDisconnect();
+    if (m_hooks.SocketDisconnect) {
+        m_hooks.SocketDisconnect();
         return;
     }
     TDM* dm = DM();
@@ -136,7 +153,7 @@ void TFm_POSFake::SocketDisconnect()
     Timer_conn->stop();
 }
 
-void TFm_POSFake::SocketConnectFinish(TSocketConnectThread* Sender)
+void TabletConnection::SocketConnectFinish(TSocketConnectThread* Sender)
 {
     if (!Sender || Sender != SocketConnectThread.get()) {
         // An attempt abandoned by the watchdog ends late: it was replaced.
@@ -151,6 +168,7 @@ void TFm_POSFake::SocketConnectFinish(TSocketConnectThread* Sender)
     isThreadRun = false;
     Timer_reconn->stop();
     reconn_time = 0;
+    bool open = false;
     try {
         SocketConnectThread->EndThread();
         if (socketState(false) == kOpen) {
@@ -159,19 +177,22 @@ void TFm_POSFake::SocketConnectFinish(TSocketConnectThread* Sender)
                     QStringLiteral("ReconnectCount : %1 / State : %2").arg(reconn_count).arg(kOpen),
                     QStringLiteral("info"));
             reconn_count = 0;
+            open = true;
         }
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("[TFm_Fake.SocketConnectFinish] err : ") + errorText(e));
     }
+    if (open)
+        Q_EMIT connected();
 }
 
-void TFm_POSFake::Timer_connTimer()
+void TabletConnection::Timer_connTimer()
 {
-    if (m_options.hooks.Timer_connTimer) {
-        m_options.hooks.Timer_connTimer();
+    if (m_hooks.Timer_connTimer) {
+        m_hooks.Timer_connTimer();
         return;
     }
-    if (tablet::deferWhileBusy("Timer_conn", [self = QPointer<TFm_POSFake>(this)] {
+    if (tablet::deferWhileBusy("Timer_conn", [self = QPointer<TabletConnection>(this)] {
             if (self && self->Timer_conn->isActive())
                 self->Timer_connTimer();
         }))
@@ -194,10 +215,10 @@ void TFm_POSFake::Timer_connTimer()
     }
 }
 
-void TFm_POSFake::Timer_reconnTimer()
+void TabletConnection::Timer_reconnTimer()
 {
-    if (m_options.hooks.Timer_reconnTimer) {
-        m_options.hooks.Timer_reconnTimer();
+    if (m_hooks.Timer_reconnTimer) {
+        m_hooks.Timer_reconnTimer();
         return;
     }
     reconn_time += Timer_reconn->interval();
@@ -212,19 +233,20 @@ void TFm_POSFake::Timer_reconnTimer()
     reconn_time = 0;
 }
 
-void TFm_POSFake::ScWSClientAfterDisconnect()
+void TabletConnection::ScWSClientAfterDisconnect()
 {
-    if (tablet::deferWhileBusy(nullptr, [self = QPointer<TFm_POSFake>(this)] {
+    if (tablet::deferWhileBusy(nullptr, [self = QPointer<TabletConnection>(this)] {
             if (self)
                 self->ScWSClientAfterDisconnect();
         }))
         return;
     WriteLog(QStringLiteral("[TFm_Fake.ScWSClientAfterDisconnect]"));
+    Q_EMIT dropped();
 }
 
-void TFm_POSFake::ScWSClientMessage(const QByteArray& Data, TScWSClient::MessageKind Kind)
+void TabletConnection::ScWSClientMessage(const QByteArray& Data, TScWSClient::MessageKind Kind)
 {
-    if (tablet::deferWhileBusy(nullptr, [self = QPointer<TFm_POSFake>(this), Data, Kind] {
+    if (tablet::deferWhileBusy(nullptr, [self = QPointer<TabletConnection>(this), Data, Kind] {
             if (self)
                 self->ScWSClientMessage(Data, Kind);
         }))
@@ -239,59 +261,30 @@ void TFm_POSFake::ScWSClientMessage(const QByteArray& Data, TScWSClient::Message
     if (text.isEmpty() || Kind == TScWSClient::MessageKind::Close)
         return;
     WriteLog(QStringLiteral("[scMsg] data : ") + text);
+    const QString fault = QStringLiteral("[TFm_Fake.ScWSClientMessage] err : ");
     try {
-        const nlohmann::json message = jsonread::parseObject(text);
-        const QString cmd = jsonread::text(message, "cmd");
-        if (cmd == QStringLiteral("error")) {
-            const QString msg = jsonread::text(message, "msg");
-            WriteLog(QStringLiteral("[scMsg] error : ") + msg);
-            MsgBox(msg);
-            return;
-        }
-        if (jsonread::text(message, "type") != QStringLiteral("member_send"))
-            return;
-        if (cmd == QStringLiteral("temp_finish") || cmd == QStringLiteral("temp_cancel")) {
-            if (Fm_StampShop && Fm_StampShop->isVisible())
-                Fm_StampShop->SaveFinish();
-            if (Fm_PointShop && Fm_PointShop->isVisible())
-                Fm_PointShop->SaveFinish();
-            return;
-        }
-        const bool use = cmd == QStringLiteral("use_point") || cmd == QStringLiteral("use_stamp");
-        ResetCustomerInfo();
-        cInfo.phone = jsonread::text(message, "phone");
-        cInfo.saveType = !use;
-        if (LoginInfo().PointShop) {
-            cInfo.count = jsonread::text(message, "count");
-            PointSave_Fomview();
-        } else if (!use) {
-            cInfo.count = jsonread::text(message, "count");
-            StampSave_Fomview();
-        } else {
-            const nlohmann::json& list = jsonread::member(message, "list");
-            if (!list.is_array())
-                throw jsonread::Error("\"list\" is not an array");
-            cInfo.benefit_list.clear();
-            for (const nlohmann::json& item : list) {
-                TBenefitList benefit;
-                benefit.card_id = jsonread::text(item, "cards_id");
-                benefit.memcards_id = jsonread::text(item, "memcards_id");
-                benefit.count = jsonread::text(item, "count");
-                benefit.name = jsonread::text(item, "name");
-                cInfo.benefit_list.append(benefit);
-            }
-            BenefitUse_Fomview();
-        }
+        // A request read in part still reaches the owner, which takes in
+        // what was read before the fault.
+        const TabletRequest request = readTabletMessage(Data, LoginInfo().PointShop);
+        if (m_onRequest)
+            m_onRequest(request);
+        if (!request.error.isEmpty())
+            WriteLog(fault + request.error);
     } catch (const std::exception& e) {
-        // The message is dropped; what was already put into cInfo stays.
-        WriteLog(QStringLiteral("[TFm_Fake.ScWSClientMessage] err : ") + errorText(e));
+        WriteLog(fault + errorText(e));
     }
 }
 
-void TFm_POSFake::endTabletWork()
+void TabletConnection::stopTimers()
+{
+    Timer_conn->stop();
+    Timer_reconn->stop();
+}
+
+void TabletConnection::endTabletWork()
 {
     // Clients being connected are stopped so that their workers return; the
-    // workers' threads are then joined before the controller goes.
+    // workers' threads are then joined before the owner goes.
     for (const auto& worker : m_socketWorkers) {
         worker->EndThread();
         worker->AbortConnect();
@@ -301,7 +294,7 @@ void TFm_POSFake::endTabletWork()
         worker->ReleaseClient();
     }
     // An ended worker thread hands its last reference to the GUI thread;
-    // taken now, so that nothing of the tablet outlives the controller.
+    // taken now, so that nothing of the tablet outlives the owner.
     if (QCoreApplication* app = QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
     m_socketWorkers.clear();

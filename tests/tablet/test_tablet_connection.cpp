@@ -1,0 +1,88 @@
+// The tablet connection on its own, without widgets, against the demo
+// service: what it raises for an attempt that opens, a message read and a
+// drop, and a message arriving while a turn is held waiting for its end.
+#include "base/AppConfig.h"
+#include "service/Addresses.h"
+#include "support/DemoBackedTest.h"
+#include "support/TabletLink.h"
+#include "tablet/TabletConnection.h"
+#include "tablet/TabletDataModule.h"
+#include "tablet/TabletGate.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testsupport::waitFor;
+
+namespace {
+
+const QString kShop = QStringLiteral("1001");
+
+class Connection : public testsupport::DemoBackedTest {
+protected:
+    void SetUp() override
+    {
+        DemoBackedTest::SetUp();
+        AppConfig config = appConfig();
+        config.wsCheckIntervalMs = 100;
+        config.wsIoTimeoutMs = 3000;
+        installAppConfig(config);
+        dm = std::make_unique<TDM>();
+        const QString token = service().tokenFor(kShop);
+        connection = std::make_unique<TabletConnection>(
+            TabletConnection::Hooks {}, [token] { return URL_WSS().replace(QStringLiteral("%s"), token); });
+        connection->setRequestHandler([this](const TabletRequest& r) { requests << r; });
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        dm.reset();
+    }
+    // Connects; true once the attempt has opened the connection.
+    bool open()
+    {
+        QSignalSpy connected(connection.get(), &TabletConnection::connected);
+        connection->SocketConnectRun();
+        return waitFor([&] { return connected.count() == 1; });
+    }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TabletConnection> connection;
+    QList<TabletRequest> requests;
+};
+
+} // namespace
+
+TEST_F(Connection, RaisesTheRequestsReadAndADropAfterWhichTheCheckReconnects)
+{
+    ASSERT_TRUE(open());
+    testsupport::TabletLink tablet(service(), kShop);
+    ASSERT_EQ(tablet.tabletSends(R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"2"})"), 1);
+    ASSERT_TRUE(waitFor([&] { return requests.size() == 1; }));
+    EXPECT_EQ(requests[0].kind, TabletRequest::Kind::Save);
+    EXPECT_EQ(requests[0].phone, QStringLiteral("01012345678"));
+    EXPECT_EQ(requests[0].count, QStringLiteral("2"));
+
+    QSignalSpy dropped(connection.get(), &TabletConnection::dropped);
+    QSignalSpy connected(connection.get(), &TabletConnection::connected);
+    service().control(QStringLiteral("POST"), QStringLiteral("/control/ws"), { { "action", "drop" } });
+    ASSERT_TRUE(waitFor([&] { return dropped.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return connected.count() == 1; }));
+    EXPECT_EQ(connection->reconn_count, 0);
+}
+
+TEST_F(Connection, AMessageArrivingDuringAHeldTurnWaitsForItsEnd)
+{
+    ASSERT_TRUE(open());
+    testsupport::TabletLink tablet(service(), kShop);
+    {
+        tablet::Turn turn;
+        ASSERT_EQ(tablet.tabletSends(R"({"cmd":"temp_finish","type":"member_send"})"), 1);
+        QTest::qWait(300);
+        EXPECT_TRUE(requests.isEmpty());
+        EXPECT_FALSE(dir.logMessages().contains(QStringLiteral("[TFm_Fake.ScWSClientMessage]")));
+    }
+    ASSERT_TRUE(waitFor([&] { return requests.size() == 1; }));
+    EXPECT_EQ(requests[0].kind, TabletRequest::Kind::SaveEnd);
+}
