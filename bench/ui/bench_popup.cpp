@@ -23,9 +23,10 @@ void BM_PopupViewLog(benchmark::State& state)
 {
     const nlohmann::json list = makeLog(int(state.range(0)));
     TFm_Popup popup(nullptr);
+    const auto* grid = popup.findChild<QTableWidget*>(QStringLiteral("grid_memlog"));
     for (auto _ : state) {
         popup.PopupView_Log(list);
-        benchmark::DoNotOptimize(popup.grid_memlog->rowCount());
+        benchmark::DoNotOptimize(grid->rowCount());
     }
     state.SetComplexityN(state.range(0));
 }

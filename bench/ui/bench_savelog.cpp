@@ -6,6 +6,7 @@
 #include "logic/SaveLog.h"
 #include "service/Requests.h"
 #include "support/DemoService.h"
+#include "support/WidgetInput.h"
 #include "ui/SettingsDialog.h"
 
 #include <QApplication>
@@ -59,19 +60,21 @@ void BM_SaveLogPageFill(benchmark::State& state)
     const QString& reply = replyFor(int(state.range(0)));
     TFm_Setting dlg(nullptr);
     dlg.show();
+    auto* grid = testsupport::child<QTableView>(&dlg, "grid_savelog");
     // The log page shown without fetching: ShowLog does what follows the reply.
-    dlg.sPageControl1->setCurrentWidget(dlg.sTabSheet_log);
+    testsupport::child<QStackedWidget>(&dlg, "sPageControl1")
+        ->setCurrentWidget(testsupport::child<QWidget>(&dlg, "sTabSheet_log"));
     QApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        dlg.savelogModel->setRows({});
+        static_cast<SaveLogModel*>(grid->model())->setRows({});
         QApplication::processEvents();
         state.ResumeTiming();
         dlg.ShowLog(reply);
         // Pending layout and the repaint of the visible rows.
         QApplication::processEvents();
-        dlg.grid_savelog->viewport()->repaint();
-        if (dlg.grid_savelog->model()->rowCount() != state.range(0)) {
+        grid->viewport()->repaint();
+        if (grid->model()->rowCount() != state.range(0)) {
             state.SkipWithError("wrong row count");
             break;
         }

@@ -37,47 +37,66 @@ QPixmap background()
 
 } // namespace
 
+struct TFm_BenefitUse::Ui {
+    TNimboImgButtom* bg = nullptr;
+    QLabel* lb_phone = nullptr;
+    TNimboImgButtom* btn_exit = nullptr;
+    QListWidget* stampuse_list = nullptr;
+    TNimboImgButtom* btn_cancel = nullptr;
+    TNimboImgButtom* btn_confirm = nullptr;
+};
+
 TFm_BenefitUse::TFm_BenefitUse(QWidget* parent)
     : TBenefitView(parent)
+    , m_ui(std::make_unique<Ui>())
 {
+    Ui& ui = *m_ui;
     skin::applyWindowLook(this, true);
     setFixedSize(340, 300);
     const QPixmap picture = background();
-    bg = makeImageButton(this, picture, picture, 0, 0);
-    m_drag.attach(bg);
-    lb_phone = new QLabel(this);
-    lb_phone->setGeometry(19, 56, 305, 33);
-    lb_phone->setAlignment(Qt::AlignCenter);
-    lb_phone->setFont(skin::entryFont(24, true));
-    lb_phone->setStyleSheet(
+    ui.bg = makeImageButton(this, picture, picture, 0, 0);
+    ui.bg->setObjectName(QStringLiteral("bg"));
+    m_drag.attach(ui.bg);
+    ui.lb_phone = new QLabel(this);
+    ui.lb_phone->setObjectName(QStringLiteral("lb_phone"));
+    ui.lb_phone->setGeometry(19, 56, 305, 33);
+    ui.lb_phone->setAlignment(Qt::AlignCenter);
+    ui.lb_phone->setFont(skin::entryFont(24, true));
+    ui.lb_phone->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(skin::textDark().name()));
-    lb_phone->setAttribute(Qt::WA_TransparentForMouseEvents);
-    btn_exit = makeClickArea(this, QRect(272, 0, 68, 50));
-    btn_exit->setCursor(Qt::PointingHandCursor);
-    stampuse_list = new QListWidget(this);
-    stampuse_list->setGeometry(15, 105, 310, 0);
-    stampuse_list->setFrameShape(QFrame::NoFrame);
-    stampuse_list->setFont(skin::captionFont(16));
-    stampuse_list->setFocusPolicy(Qt::NoFocus);
-    stampuse_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    stampuse_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stampuse_list->setStyleSheet(
+    ui.lb_phone->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui.btn_exit = makeClickArea(this, QRect(272, 0, 68, 50));
+    ui.btn_exit->setObjectName(QStringLiteral("btn_exit"));
+    ui.btn_exit->setCursor(Qt::PointingHandCursor);
+    ui.stampuse_list = new QListWidget(this);
+    ui.stampuse_list->setObjectName(QStringLiteral("stampuse_list"));
+    ui.stampuse_list->setGeometry(15, 105, 310, 0);
+    ui.stampuse_list->setFrameShape(QFrame::NoFrame);
+    ui.stampuse_list->setFont(skin::captionFont(16));
+    ui.stampuse_list->setFocusPolicy(Qt::NoFocus);
+    ui.stampuse_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui.stampuse_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.stampuse_list->setStyleSheet(
         QStringLiteral("QListWidget { background: white; color: %1; }"
                        "QListWidget::item:selected { background: white; color: black; }")
             .arg(skin::textDark().name()));
     const QSize size(133, 46);
-    btn_cancel
+    ui.btn_cancel
         = makeImageButton(this, skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel, 19),
             skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel, 19), 29, 238);
-    btn_confirm
+    ui.btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    ui.btn_confirm
         = makeImageButton(this, skin::button(size, QStringLiteral("확인"), skin::ButtonKind::Confirm, 19),
             skin::button(size, QStringLiteral("확인"), skin::ButtonKind::Confirm, 19), 178, 238);
-    btn_cancel->setCursor(Qt::PointingHandCursor);
-    btn_confirm->setCursor(Qt::PointingHandCursor);
-    connect(btn_exit, &TNimboImgButtom::clicked, this, &TFm_BenefitUse::btn_exitClick);
-    connect(btn_cancel, &TNimboImgButtom::clicked, this, &TFm_BenefitUse::btn_cancelClick);
-    connect(btn_confirm, &TNimboImgButtom::clicked, this, &TFm_BenefitUse::btn_confirmClick);
+    ui.btn_confirm->setObjectName(QStringLiteral("btn_confirm"));
+    ui.btn_cancel->setCursor(Qt::PointingHandCursor);
+    ui.btn_confirm->setCursor(Qt::PointingHandCursor);
+    connect(ui.btn_exit, &TNimboImgButtom::clicked, this, &TFm_BenefitUse::btn_exitClick);
+    connect(ui.btn_cancel, &TNimboImgButtom::clicked, this, &TFm_BenefitUse::btn_cancelClick);
+    connect(ui.btn_confirm, &TNimboImgButtom::clicked, this, &TFm_BenefitUse::btn_confirmClick);
 }
+
+TFm_BenefitUse::~TFm_BenefitUse() = default;
 
 void TFm_BenefitUse::showEvent(QShowEvent* event)
 {
@@ -105,12 +124,13 @@ void TFm_BenefitUse::setCustomerInfo(const TCustomerInfo& info)
 
 void TFm_BenefitUse::FormShow()
 {
-    lb_phone->setText(FormatPhone(cInfo.phone));
-    stampuse_list->clear();
+    m_ui->lb_phone->setText(FormatPhone(cInfo.phone));
+    QListWidget* list = m_ui->stampuse_list;
+    list->clear();
     const stampbenefit::ListPlace place = stampbenefit::WindowListPlace(int(cInfo.benefit_list.size()));
-    stampuse_list->setGeometry(15, place.top, 310, place.height);
+    list->setGeometry(15, place.top, 310, place.height);
     for (const TBenefitList& benefit : std::as_const(cInfo.benefit_list)) {
-        auto* item = new QListWidgetItem(stampbenefit::WindowLine(benefit.name), stampuse_list);
+        auto* item = new QListWidgetItem(stampbenefit::WindowLine(benefit.name), list);
         item->setSizeHint(QSize(0, 28));
     }
 }

@@ -7,27 +7,19 @@
 #include "base/Records.h"
 #include "ui/widgets/WindowDrag.h"
 
-class QLabel;
-class QListWidget;
-class TNimboImgButtom;
+#include <memory>
 
 class TFm_BenefitUse : public TBenefitView {
     Q_OBJECT
 public:
     explicit TFm_BenefitUse(QWidget* parent = nullptr);
+    ~TFm_BenefitUse() override;
 
     // Takes the request and refills the window at once: a request arriving
     // while the window is up replaces what it shows and what 확인 redeems.
     void setCustomerInfo(const TCustomerInfo& info) override;
 
     TCustomerInfo cInfo;
-
-    TNimboImgButtom* bg = nullptr;
-    QLabel* lb_phone = nullptr;
-    TNimboImgButtom* btn_exit = nullptr;
-    QListWidget* stampuse_list = nullptr;
-    TNimboImgButtom* btn_cancel = nullptr;
-    TNimboImgButtom* btn_confirm = nullptr;
 
     void FormShow();
     void btn_exitClick();
@@ -39,6 +31,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls (defined in the .cpp), each with its name as objectName,
+    // as tests find it.
+    struct Ui;
+    std::unique_ptr<Ui> m_ui;
     // Dragging by the whole picture.
     WindowDrag m_drag { this };
 };

@@ -6,14 +6,15 @@
 // and talks to the counter screen that made it only through its events.
 #include <QWidget>
 
-class QLabel;
+#include <memory>
+
 class QLineEdit;
-class QTimer;
 
 class TFm_InputPhone : public QWidget {
     Q_OBJECT
 public:
     explicit TFm_InputPhone(QWidget* parent = nullptr);
+    ~TFm_InputPhone() override;
 
     // Intervals of the two timers; tests shorten them before a window is made.
     static inline int InputFocusInterval = 1000;
@@ -21,16 +22,6 @@ public:
 
     // The number to save, as the counter screen shows it.
     QString save_point;
-
-    QWidget* Panel_beforeSave = nullptr;
-    QWidget* Panel_loading = nullptr;
-    QWidget* Panel_afterSave = nullptr;
-    QLabel* lb_before = nullptr;
-    QLineEdit* edit_phone = nullptr;
-    QLabel* lb_after = nullptr;
-    QLabel* lb_current = nullptr;
-    QTimer* Timer_InputFocus = nullptr;
-    QTimer* Timer_DualClose = nullptr;
 
     // The save started: the loading panel, drawn before the blocking request.
     void Saving();
@@ -57,6 +48,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The panels, labels, phone box and timers (defined in the .cpp), each
+    // with its name as objectName, as tests find it.
+    struct Ui;
+    std::unique_ptr<Ui> m_ui;
+
     void FormShow();
     void edit_phoneChange();
     void placePanels();

@@ -40,78 +40,18 @@ private:
 
 constexpr int kDeductionRole = Qt::UserRole + 1;
 
-} // namespace
-
-TFm_Popup::TFm_Popup(QWidget* owner)
-    : QDialog(owner)
-    , m_owner(owner)
+// A panel of the popup named `name`: its title band (a picture button, so
+// that a press on it drags the window) and its close cross.
+QWidget* makePanel(QWidget* popup, WindowDrag& drag, const QString& name, int height, const QString& title,
+    int crossX, TNimboImgButtom** cross, const QString& crossName)
 {
-    skin::applyWindowLook(this, true);
-    setModal(true);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("TFm_Popup { background: white; }"));
-
-    Panel_Log = makePanel(313, QStringLiteral("내역보기"), 222, &btn_close_log);
-    lb_phone = new QLabel(Panel_Log);
-    lb_phone->setGeometry(84, 15, 130, 16);
-    lb_phone->setFont(skin::captionFont(13));
-    lb_phone->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    lb_phone->setAttribute(Qt::WA_TransparentForMouseEvents);
-    grid_memlog = new QTableWidget(Panel_Log);
-    grid_memlog->setGeometry(7, 51, 244, 251);
-    grid_memlog->setColumnCount(3);
-    grid_memlog->setColumnWidth(0, 72);
-    grid_memlog->setColumnWidth(1, 85);
-    grid_memlog->setColumnWidth(2, 67);
-    grid_memlog->verticalHeader()->hide();
-    grid_memlog->verticalHeader()->setDefaultSectionSize(kLogRowHeight);
-    grid_memlog->horizontalHeader()->setFixedHeight(22);
-    grid_memlog->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_memlog->horizontalHeader()->setFont(skin::captionFont(13, true));
-    grid_memlog->setFont(skin::captionFont(13));
-    grid_memlog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid_memlog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_memlog->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_memlog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_memlog->setFocusPolicy(Qt::NoFocus);
-    grid_memlog->setShowGrid(false);
-    grid_memlog->setItemDelegate(new LogDelegate(this, grid_memlog));
-    // Lines between rows; between columns in the header only.
-    grid_memlog->setStyleSheet(QStringLiteral("QTableWidget { border: 1px solid %1; background: white; }"
-                                              "QTableWidget::item { border-bottom: 1px solid %1; }"
-                                              "QHeaderView::section { background: white; border: none; "
-                                              "border-right: 1px solid %1; border-bottom: 1px solid %1; }")
-                                   .arg(skin::gridLine().name()));
-
-    Panel_OptionMemo = makePanel(255, QStringLiteral("적립메모"), 221, &btn_close_option);
-    buildMemoPanel(Panel_OptionMemo, &edit_memo_option, &lb_cnt_option, &btn_cancel_option, &btn_save_option);
-    Panel_MemberMemo = makePanel(255, QStringLiteral("메모입력"), 221, &btn_close_member);
-    buildMemoPanel(Panel_MemberMemo, &edit_memo_member, &lb_cnt_member, &btn_cancel_member, &btn_save_member);
-
-    for (TNimboImgButtom* b :
-        { btn_close_log, btn_close_option, btn_close_member, btn_cancel_option, btn_cancel_member })
-        connect(b, &TNimboImgButtom::clicked, this, &TFm_Popup::btn_closeClick);
-    connect(btn_save_option, &TNimboImgButtom::clicked, this, &TFm_Popup::btn_save_optionClick);
-    connect(btn_save_member, &TNimboImgButtom::clicked, this, &TFm_Popup::btn_save_memberClick);
-    connect(edit_memo_option, &QPlainTextEdit::textChanged, this, &TFm_Popup::edit_memo_optionChange);
-    connect(edit_memo_member, &QPlainTextEdit::textChanged, this, &TFm_Popup::edit_memo_memberChange);
-
-    // Creation: the three panels hidden, the window centred over its owner.
-    Panel_Log->hide();
-    Panel_OptionMemo->hide();
-    Panel_MemberMemo->hide();
-}
-
-QWidget* TFm_Popup::makePanel(int height, const QString& title, int crossX, TNimboImgButtom** cross)
-{
-    auto* panel = new QFrame(this);
+    auto* panel = new QFrame(popup);
+    panel->setObjectName(name);
     panel->setGeometry(0, 0, kPanelWidth, height);
     panel->setFrameShape(QFrame::Box);
     // Only the panel itself carries the border (its labels are frames too).
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#panel { background: white; border: 1px solid %1; }")
-                             .arg(skin::keyBorder().name()));
-    // The band is a picture button so that a press on it drags the window.
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; }")
+                             .arg(name, skin::keyBorder().name()));
     QPixmap band(258, skin::kSmallTitleHeight);
     band.fill(skin::smallTitle());
     {
@@ -123,22 +63,27 @@ QWidget* TFm_Popup::makePanel(int height, const QString& title, int crossX, TNim
         p.drawText(QRect(10, 11, 200, 22), Qt::AlignLeft | Qt::AlignVCenter, title);
     }
     TNimboImgButtom* bar = makeImageButton(panel, band, band, 0, 0);
-    m_drag.attach(bar);
+    drag.attach(bar);
     *cross = makeImageButton(panel, skin::closeCross(), skin::closeCross(), crossX, 8);
+    (*cross)->setObjectName(crossName);
     (*cross)->setCursor(Qt::PointingHandCursor);
     return panel;
 }
 
-void TFm_Popup::buildMemoPanel(
-    QWidget* panel, QPlainTextEdit** edit, QLabel** counter, TNimboImgButtom** cancel, TNimboImgButtom** save)
+// The memo box, its counter and the "취소" and "저장" buttons of a memo panel;
+// `kind` ("option", "member") ends their names.
+void buildMemoPanel(QWidget* panel, QObject* enterFilter, const QString& kind, QPlainTextEdit** edit,
+    QLabel** counter, TNimboImgButtom** cancel, TNimboImgButtom** save)
 {
     *edit = new QPlainTextEdit(panel);
+    (*edit)->setObjectName(QStringLiteral("edit_memo_") + kind);
     (*edit)->setGeometry(16, 58, 227, 100);
     (*edit)->setFont(skin::entryFont(12, false));
     (*edit)->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; background: white; }")
                                .arg(skin::keyBorder().name()));
-    (*edit)->installEventFilter(this);
+    (*edit)->installEventFilter(enterFilter);
     *counter = new QLabel(memberlog::MemoCounter(0), panel);
+    (*counter)->setObjectName(QStringLiteral("lb_cnt_") + kind);
     (*counter)->setGeometry(143, 163, 100, 14);
     (*counter)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     (*counter)->setFont(skin::captionFont(11));
@@ -147,11 +92,124 @@ void TFm_Popup::buildMemoPanel(
     const QSize size(100, 40);
     *cancel = makeImageButton(panel, skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel),
         skin::button(size, QStringLiteral("취소"), skin::ButtonKind::Cancel), 24, 197);
+    (*cancel)->setObjectName(QStringLiteral("btn_cancel_") + kind);
     *save = makeImageButton(panel, skin::button(size, QStringLiteral("저장"), skin::ButtonKind::Confirm),
         skin::button(size, QStringLiteral("저장"), skin::ButtonKind::Confirm), 133, 197);
+    (*save)->setObjectName(QStringLiteral("btn_save_") + kind);
     (*cancel)->setCursor(Qt::PointingHandCursor);
     (*save)->setCursor(Qt::PointingHandCursor);
 }
+
+// Cuts the memo at the limit (`cutting` while it does) and counts it.
+void memoChanged(QPlainTextEdit* edit, QLabel* counter, bool& cutting)
+{
+    if (cutting)
+        return;
+    QString text = edit->toPlainText();
+    if (text.size() > memberlog::kMemoLimit) {
+        cutting = true;
+        text.truncate(memberlog::kMemoLimit);
+        edit->setPlainText(text);
+        QTextCursor cursor = edit->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        edit->setTextCursor(cursor);
+        cutting = false;
+    }
+    counter->setText(memberlog::MemoCounter(int(text.size())));
+}
+
+} // namespace
+
+struct TFm_Popup::Ui {
+    QWidget* Panel_Log = nullptr;
+    QWidget* Panel_OptionMemo = nullptr;
+    QWidget* Panel_MemberMemo = nullptr;
+    QLabel* lb_phone = nullptr;
+    QTableWidget* grid_memlog = nullptr;
+    QPlainTextEdit* edit_memo_option = nullptr;
+    QPlainTextEdit* edit_memo_member = nullptr;
+    QLabel* lb_cnt_option = nullptr;
+    QLabel* lb_cnt_member = nullptr;
+    TNimboImgButtom* btn_close_log = nullptr;
+    TNimboImgButtom* btn_close_option = nullptr;
+    TNimboImgButtom* btn_close_member = nullptr;
+    TNimboImgButtom* btn_cancel_option = nullptr;
+    TNimboImgButtom* btn_save_option = nullptr;
+    TNimboImgButtom* btn_cancel_member = nullptr;
+    TNimboImgButtom* btn_save_member = nullptr;
+};
+
+TFm_Popup::TFm_Popup(QWidget* owner)
+    : QDialog(owner)
+    , m_ui(std::make_unique<Ui>())
+    , m_owner(owner)
+{
+    Ui& ui = *m_ui;
+    skin::applyWindowLook(this, true);
+    setModal(true);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("TFm_Popup { background: white; }"));
+
+    ui.Panel_Log = makePanel(this, m_drag, QStringLiteral("Panel_Log"), 313, QStringLiteral("내역보기"), 222,
+        &ui.btn_close_log, QStringLiteral("btn_close_log"));
+    ui.lb_phone = new QLabel(ui.Panel_Log);
+    ui.lb_phone->setObjectName(QStringLiteral("lb_phone"));
+    ui.lb_phone->setGeometry(84, 15, 130, 16);
+    ui.lb_phone->setFont(skin::captionFont(13));
+    ui.lb_phone->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    ui.lb_phone->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QTableWidget* grid = new QTableWidget(ui.Panel_Log);
+    grid->setObjectName(QStringLiteral("grid_memlog"));
+    ui.grid_memlog = grid;
+    grid->setGeometry(7, 51, 244, 251);
+    grid->setColumnCount(3);
+    grid->setColumnWidth(0, 72);
+    grid->setColumnWidth(1, 85);
+    grid->setColumnWidth(2, 67);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(kLogRowHeight);
+    grid->horizontalHeader()->setFixedHeight(22);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setFont(skin::captionFont(13, true));
+    grid->setFont(skin::captionFont(13));
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->setShowGrid(false);
+    grid->setItemDelegate(new LogDelegate(this, grid));
+    // Lines between rows; between columns in the header only.
+    grid->setStyleSheet(QStringLiteral("QTableWidget { border: 1px solid %1; background: white; }"
+                                       "QTableWidget::item { border-bottom: 1px solid %1; }"
+                                       "QHeaderView::section { background: white; border: none; "
+                                       "border-right: 1px solid %1; border-bottom: 1px solid %1; }")
+                            .arg(skin::gridLine().name()));
+
+    ui.Panel_OptionMemo = makePanel(this, m_drag, QStringLiteral("Panel_OptionMemo"), 255,
+        QStringLiteral("적립메모"), 221, &ui.btn_close_option, QStringLiteral("btn_close_option"));
+    buildMemoPanel(ui.Panel_OptionMemo, this, QStringLiteral("option"), &ui.edit_memo_option,
+        &ui.lb_cnt_option, &ui.btn_cancel_option, &ui.btn_save_option);
+    ui.Panel_MemberMemo = makePanel(this, m_drag, QStringLiteral("Panel_MemberMemo"), 255,
+        QStringLiteral("메모입력"), 221, &ui.btn_close_member, QStringLiteral("btn_close_member"));
+    buildMemoPanel(ui.Panel_MemberMemo, this, QStringLiteral("member"), &ui.edit_memo_member,
+        &ui.lb_cnt_member, &ui.btn_cancel_member, &ui.btn_save_member);
+
+    for (TNimboImgButtom* b : { ui.btn_close_log, ui.btn_close_option, ui.btn_close_member,
+             ui.btn_cancel_option, ui.btn_cancel_member })
+        connect(b, &TNimboImgButtom::clicked, this, &TFm_Popup::btn_closeClick);
+    connect(ui.btn_save_option, &TNimboImgButtom::clicked, this, &TFm_Popup::btn_save_optionClick);
+    connect(ui.btn_save_member, &TNimboImgButtom::clicked, this, &TFm_Popup::btn_save_memberClick);
+    connect(ui.edit_memo_option, &QPlainTextEdit::textChanged, this, &TFm_Popup::edit_memo_optionChange);
+    connect(ui.edit_memo_member, &QPlainTextEdit::textChanged, this, &TFm_Popup::edit_memo_memberChange);
+
+    // Creation: the three panels hidden, the window centred over its owner.
+    ui.Panel_Log->hide();
+    ui.Panel_OptionMemo->hide();
+    ui.Panel_MemberMemo->hide();
+}
+
+TFm_Popup::~TFm_Popup() = default;
 
 void TFm_Popup::showPanel(QWidget* panel)
 {
@@ -166,7 +224,8 @@ void TFm_Popup::showPanel(QWidget* panel)
 bool TFm_Popup::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter never starts a new line in a memo box.
-    if ((watched == edit_memo_option || watched == edit_memo_member) && event->type() == QEvent::KeyPress) {
+    if ((watched == m_ui->edit_memo_option || watched == m_ui->edit_memo_member)
+        && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
@@ -178,33 +237,34 @@ bool TFm_Popup::eventFilter(QObject* watched, QEvent* event)
 
 void TFm_Popup::PopupView_Log(const nlohmann::json& list)
 {
-    showPanel(Panel_Log);
-    grid_memlog->clearContents();
-    grid_memlog->setRowCount(1);
-    grid_memlog->setHorizontalHeaderLabels(
+    showPanel(m_ui->Panel_Log);
+    QTableWidget* grid = m_ui->grid_memlog;
+    grid->clearContents();
+    grid->setRowCount(1);
+    grid->setHorizontalHeaderLabels(
         { QStringLiteral("일자"), QStringLiteral("구분"), memberlog::AmountHeader(LoginInfo().PointShop) });
     const memberlog::History history = memberlog::ReadHistory(list);
-    lb_phone->setText(history.phoneLine);
+    m_ui->lb_phone->setText(history.phoneLine);
     if (history.rows.isEmpty())
         return; // the header and its empty row
     // A date with its time of day takes two lines.
-    const int twoLines = 2 * QFontMetrics(grid_memlog->font()).lineSpacing() + 4;
-    grid_memlog->setUpdatesEnabled(false);
-    grid_memlog->setRowCount(int(history.rows.size()));
+    const int twoLines = 2 * QFontMetrics(grid->font()).lineSpacing() + 4;
+    grid->setUpdatesEnabled(false);
+    grid->setRowCount(int(history.rows.size()));
     for (int r = 0; r < history.rows.size(); ++r) {
         const memberlog::Row& row = history.rows.at(r);
         if (memberlog::DateLines(row.date).size() > 1)
-            grid_memlog->setRowHeight(r, qMax(kLogRowHeight, twoLines));
+            grid->setRowHeight(r, qMax(kLogRowHeight, twoLines));
         const QString cells[3] = { row.date, row.kind, row.amount };
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignCenter);
             if (row.deduction)
                 item->setData(kDeductionRole, true);
-            grid_memlog->setItem(r, c, item);
+            grid->setItem(r, c, item);
         }
     }
-    grid_memlog->setUpdatesEnabled(true);
+    grid->setUpdatesEnabled(true);
 }
 
 bool TFm_Popup::grid_memlogDrawCell(
@@ -237,52 +297,41 @@ bool TFm_Popup::grid_memlogDrawCell(
 
 void TFm_Popup::PopupView_OptionMemo(const QString& text)
 {
-    showPanel(Panel_OptionMemo);
+    showPanel(m_ui->Panel_OptionMemo);
     save_option_memo = text;
-    edit_memo_option->setPlainText(text);
-    lb_cnt_option->setText(memberlog::MemoCounter(int(text.size())));
-    edit_memo_option->setFocus();
+    m_ui->edit_memo_option->setPlainText(text);
+    m_ui->lb_cnt_option->setText(memberlog::MemoCounter(int(text.size())));
+    m_ui->edit_memo_option->setFocus();
 }
 
 void TFm_Popup::PopupView_MemberMemo(const QString& text)
 {
-    showPanel(Panel_MemberMemo);
+    showPanel(m_ui->Panel_MemberMemo);
     save_member_memo = text;
-    edit_memo_member->setPlainText(text);
-    lb_cnt_member->setText(memberlog::MemoCounter(int(text.size())));
-    edit_memo_member->setFocus();
+    m_ui->edit_memo_member->setPlainText(text);
+    m_ui->lb_cnt_member->setText(memberlog::MemoCounter(int(text.size())));
+    m_ui->edit_memo_member->setFocus();
 }
 
-void TFm_Popup::memoChanged(QPlainTextEdit* edit, QLabel* counter)
+void TFm_Popup::edit_memo_optionChange()
 {
-    if (m_cutting)
-        return;
-    QString text = edit->toPlainText();
-    if (text.size() > memberlog::kMemoLimit) {
-        m_cutting = true;
-        text.truncate(memberlog::kMemoLimit);
-        edit->setPlainText(text);
-        QTextCursor cursor = edit->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        edit->setTextCursor(cursor);
-        m_cutting = false;
-    }
-    counter->setText(memberlog::MemoCounter(int(text.size())));
+    memoChanged(m_ui->edit_memo_option, m_ui->lb_cnt_option, m_cutting);
 }
 
-void TFm_Popup::edit_memo_optionChange() { memoChanged(edit_memo_option, lb_cnt_option); }
-
-void TFm_Popup::edit_memo_memberChange() { memoChanged(edit_memo_member, lb_cnt_member); }
+void TFm_Popup::edit_memo_memberChange()
+{
+    memoChanged(m_ui->edit_memo_member, m_ui->lb_cnt_member, m_cutting);
+}
 
 void TFm_Popup::btn_save_optionClick()
 {
-    save_option_memo = memberlog::SavedMemo(edit_memo_option->toPlainText());
+    save_option_memo = memberlog::SavedMemo(m_ui->edit_memo_option->toPlainText());
     done(ResultOk);
 }
 
 void TFm_Popup::btn_save_memberClick()
 {
-    save_member_memo = memberlog::SavedMemo(edit_memo_member->toPlainText());
+    save_member_memo = memberlog::SavedMemo(m_ui->edit_memo_member->toPlainText());
     done(ResultOk);
 }
 

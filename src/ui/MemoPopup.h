@@ -5,12 +5,8 @@
 #include "ui/widgets/WindowDrag.h"
 
 #include <QDialog>
+#include <memory>
 #include <nlohmann/json.hpp>
-
-class QLabel;
-class QPlainTextEdit;
-class QTableWidget;
-class TNimboImgButtom;
 
 class TFm_Popup : public QDialog {
     Q_OBJECT
@@ -21,6 +17,7 @@ public:
 
     // Centred over `owner` (the counter screen).
     explicit TFm_Popup(QWidget* owner);
+    ~TFm_Popup() override;
 
     QString save_option_memo;
     QString save_member_memo;
@@ -42,33 +39,16 @@ public:
     bool grid_memlogDrawCell(class QPainter* painter, const class QStyleOptionViewItem& option,
         const class QModelIndex& index) const;
 
-    QWidget* Panel_Log = nullptr;
-    QWidget* Panel_OptionMemo = nullptr;
-    QWidget* Panel_MemberMemo = nullptr;
-    QLabel* lb_phone = nullptr;
-    QTableWidget* grid_memlog = nullptr;
-    QPlainTextEdit* edit_memo_option = nullptr;
-    QPlainTextEdit* edit_memo_member = nullptr;
-    QLabel* lb_cnt_option = nullptr;
-    QLabel* lb_cnt_member = nullptr;
-    TNimboImgButtom* btn_close_log = nullptr;
-    TNimboImgButtom* btn_close_option = nullptr;
-    TNimboImgButtom* btn_close_member = nullptr;
-    TNimboImgButtom* btn_cancel_option = nullptr;
-    TNimboImgButtom* btn_save_option = nullptr;
-    TNimboImgButtom* btn_cancel_member = nullptr;
-    TNimboImgButtom* btn_save_member = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* makePanel(int height, const QString& title, int crossX, TNimboImgButtom** cross);
-    void buildMemoPanel(QWidget* panel, QPlainTextEdit** edit, QLabel** counter, TNimboImgButtom** cancel,
-        TNimboImgButtom** save);
     void showPanel(QWidget* panel);
-    void memoChanged(QPlainTextEdit* edit, QLabel* counter);
 
+    // The three panels and their controls (defined in the .cpp), each with
+    // its name as objectName, as tests find it.
+    struct Ui;
+    std::unique_ptr<Ui> m_ui;
     QWidget* m_owner = nullptr;
     bool m_cutting = false;
     // Dragging by each panel's title band.

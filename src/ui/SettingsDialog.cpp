@@ -77,8 +77,33 @@ QString tabStyle()
 
 } // namespace
 
+struct TFm_Setting::Ui {
+    TNimboImgButtom* Panel_title = nullptr; // title band, drags the window
+    TNimboImgButtom* btn_close = nullptr;
+    QPushButton* tab_setting = nullptr;
+    QPushButton* tab_log = nullptr;
+    QStackedWidget* sPageControl1 = nullptr;
+    QWidget* sTabSheet_setting = nullptr;
+    QWidget* sTabSheet_log = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QCheckBox* cb_autostart = nullptr;
+    QCheckBox* cb_icontop = nullptr;
+    QCheckBox* cb_popupopen = nullptr;
+    QCheckBox* cb_dualmonitor = nullptr;
+    QCheckBox* cb_tablet = nullptr;
+    QGroupBox* RadioGroup2 = nullptr;
+    QLabel* Label_phone = nullptr;
+    QPushButton* btn_logout = nullptr;
+    QCheckBox* cb_autologin = nullptr;
+    QPushButton* btn_save = nullptr;
+    QLabel* lb_version = nullptr;
+    QTableView* grid_savelog = nullptr;
+    SaveLogModel* savelogModel = nullptr;
+};
+
 TFm_Setting::TFm_Setting(QWidget* owner)
     : QDialog(nullptr)
+    , m_ui(std::make_unique<Ui>())
     , m_owner(owner)
 {
     // No Qt parent: a parented dialog would lose its own taskbar button.
@@ -98,6 +123,7 @@ TFm_Setting::~TFm_Setting() = default;
 
 void TFm_Setting::buildControls()
 {
+    Ui& ui = *m_ui;
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -110,15 +136,19 @@ void TFm_Setting::buildControls()
                              .arg(skin::border().name()));
 
     const QPixmap band = skin::smallTitleBand(kTitle.width(), QStringLiteral("설정"));
-    Panel_title = makeImageButton(panel, band, band, kTitle.left(), kTitle.top());
+    ui.Panel_title = makeImageButton(panel, band, band, kTitle.left(), kTitle.top());
+    ui.Panel_title->setObjectName(QStringLiteral("Panel_title"));
     // The click area over the band's close cross.
-    btn_close = makeClickArea(panel, QRect(kTitle.right() - 40, kTitle.top(), 41, kTitle.height()));
-    btn_close->setCursor(Qt::PointingHandCursor);
+    ui.btn_close = makeClickArea(panel, QRect(kTitle.right() - 40, kTitle.top(), 41, kTitle.height()));
+    ui.btn_close->setObjectName(QStringLiteral("btn_close"));
+    ui.btn_close->setCursor(Qt::PointingHandCursor);
 
-    tab_setting = new QPushButton(QStringLiteral("환경설정"), panel);
-    tab_log = new QPushButton(QStringLiteral("적립로그"), panel);
+    ui.tab_setting = new QPushButton(QStringLiteral("환경설정"), panel);
+    ui.tab_setting->setObjectName(QStringLiteral("tab_setting"));
+    ui.tab_log = new QPushButton(QStringLiteral("적립로그"), panel);
+    ui.tab_log->setObjectName(QStringLiteral("tab_log"));
     int x = kPages.left();
-    for (QPushButton* tab : { tab_setting, tab_log }) {
+    for (QPushButton* tab : { ui.tab_setting, ui.tab_log }) {
         tab->setGeometry(x, kTabTop, kTab.width(), kTab.height());
         tab->setCheckable(true);
         tab->setAutoExclusive(true);
@@ -130,54 +160,71 @@ void TFm_Setting::buildControls()
         x += kTab.width();
     }
 
-    sPageControl1 = new QStackedWidget(panel);
-    sPageControl1->setGeometry(kPages);
-    sTabSheet_setting = new QWidget;
-    sTabSheet_log = new QWidget;
-    sPageControl1->addWidget(sTabSheet_setting);
-    sPageControl1->addWidget(sTabSheet_log);
+    ui.sPageControl1 = new QStackedWidget(panel);
+    ui.sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    ui.sPageControl1->setGeometry(kPages);
+    ui.sTabSheet_setting = new QWidget;
+    ui.sTabSheet_setting->setObjectName(QStringLiteral("sTabSheet_setting"));
+    ui.sTabSheet_log = new QWidget;
+    ui.sTabSheet_log->setObjectName(QStringLiteral("sTabSheet_log"));
+    ui.sPageControl1->addWidget(ui.sTabSheet_setting);
+    ui.sPageControl1->addWidget(ui.sTabSheet_log);
 
     // Page "환경설정".
-    QWidget* page = sTabSheet_setting;
-    RadioGroup1 = frame(page, QStringLiteral("일반 설정"), QRect(80, 9, 425, 192));
-    cb_autostart = checkBox(page, QStringLiteral(" 윈도우 시작 시 자동실행"), 140, 34, 249);
-    cb_icontop = checkBox(page, QStringLiteral(" 대기 아이콘 항상 위에 노출"), 140, 66, 249);
-    cb_popupopen = checkBox(page, QStringLiteral(" 적립 화면 펼침으로 항상 노출"), 140, 99, 249);
-    cb_dualmonitor = checkBox(page, QStringLiteral(" 듀얼 모니터 사용"), 140, 132, 249);
-    cb_tablet = checkBox(page, QStringLiteral(" 태블릿 사용"), 140, 165, 249);
-    RadioGroup2 = frame(page, QStringLiteral("로그인"), QRect(80, 211, 425, 103));
-    Label_phone = new QLabel(page);
-    Label_phone->setFont(skin::captionFont(13));
-    Label_phone->setGeometry(140, 240, 190, 16);
-    btn_logout
+    QWidget* page = ui.sTabSheet_setting;
+    ui.RadioGroup1 = frame(page, QStringLiteral("일반 설정"), QRect(80, 9, 425, 192));
+    ui.RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    ui.cb_autostart = checkBox(page, QStringLiteral(" 윈도우 시작 시 자동실행"), 140, 34, 249);
+    ui.cb_autostart->setObjectName(QStringLiteral("cb_autostart"));
+    ui.cb_icontop = checkBox(page, QStringLiteral(" 대기 아이콘 항상 위에 노출"), 140, 66, 249);
+    ui.cb_icontop->setObjectName(QStringLiteral("cb_icontop"));
+    ui.cb_popupopen = checkBox(page, QStringLiteral(" 적립 화면 펼침으로 항상 노출"), 140, 99, 249);
+    ui.cb_popupopen->setObjectName(QStringLiteral("cb_popupopen"));
+    ui.cb_dualmonitor = checkBox(page, QStringLiteral(" 듀얼 모니터 사용"), 140, 132, 249);
+    ui.cb_dualmonitor->setObjectName(QStringLiteral("cb_dualmonitor"));
+    ui.cb_tablet = checkBox(page, QStringLiteral(" 태블릿 사용"), 140, 165, 249);
+    ui.cb_tablet->setObjectName(QStringLiteral("cb_tablet"));
+    ui.RadioGroup2 = frame(page, QStringLiteral("로그인"), QRect(80, 211, 425, 103));
+    ui.RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    ui.Label_phone = new QLabel(page);
+    ui.Label_phone->setObjectName(QStringLiteral("Label_phone"));
+    ui.Label_phone->setFont(skin::captionFont(13));
+    ui.Label_phone->setGeometry(140, 240, 190, 16);
+    ui.btn_logout
         = flatButton(page, QStringLiteral("로그아웃"), skin::ButtonKind::Dark, 13, QRect(405, 235, 70, 25));
-    cb_autologin = checkBox(page, QStringLiteral(" 프로그램 실행 시 자동 로그인"), 140, 277, 217);
-    btn_save
+    ui.btn_logout->setObjectName(QStringLiteral("btn_logout"));
+    ui.cb_autologin = checkBox(page, QStringLiteral(" 프로그램 실행 시 자동 로그인"), 140, 277, 217);
+    ui.cb_autologin->setObjectName(QStringLiteral("cb_autologin"));
+    ui.btn_save
         = flatButton(page, QStringLiteral("저장"), skin::ButtonKind::Confirm, 13, QRect(246, 328, 101, 38));
-    lb_version = new QLabel(page);
+    ui.btn_save->setObjectName(QStringLiteral("btn_save"));
+    ui.lb_version = new QLabel(page);
+    ui.lb_version->setObjectName(QStringLiteral("lb_version"));
     // Its 57 x 13 box holds an 11 px line; every other text here is 13 px.
-    lb_version->setFont(skin::captionFont(11));
-    lb_version->setGeometry(531, 362, 57, 13);
-    lb_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lb_version->setStyleSheet(QStringLiteral("color: %1;").arg(skin::cancelGrey().name()));
+    ui.lb_version->setFont(skin::captionFont(11));
+    ui.lb_version->setGeometry(531, 362, 57, 13);
+    ui.lb_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.lb_version->setStyleSheet(QStringLiteral("color: %1;").arg(skin::cancelGrey().name()));
 
     // Page "적립로그".
-    savelogModel = new SaveLogModel(this);
-    grid_savelog = new QTableView(sTabSheet_log);
-    grid_savelog->setGeometry(4, 16, 587, 358);
-    grid_savelog->setModel(savelogModel);
-    grid_savelog->setFont(skin::captionFont(11));
-    grid_savelog->setShowGrid(false);
-    grid_savelog->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_savelog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_savelog->setFocusPolicy(Qt::NoFocus);
-    grid_savelog->setWordWrap(false);
-    grid_savelog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid_savelog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid_savelog->verticalHeader()->hide();
-    grid_savelog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_savelog->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    QHeaderView* header = grid_savelog->horizontalHeader();
+    ui.savelogModel = new SaveLogModel(this);
+    ui.savelogModel->setObjectName(QStringLiteral("savelogModel"));
+    ui.grid_savelog = new QTableView(ui.sTabSheet_log);
+    ui.grid_savelog->setObjectName(QStringLiteral("grid_savelog"));
+    ui.grid_savelog->setGeometry(4, 16, 587, 358);
+    ui.grid_savelog->setModel(ui.savelogModel);
+    ui.grid_savelog->setFont(skin::captionFont(11));
+    ui.grid_savelog->setShowGrid(false);
+    ui.grid_savelog->setSelectionMode(QAbstractItemView::NoSelection);
+    ui.grid_savelog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.grid_savelog->setFocusPolicy(Qt::NoFocus);
+    ui.grid_savelog->setWordWrap(false);
+    ui.grid_savelog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui.grid_savelog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui.grid_savelog->verticalHeader()->hide();
+    ui.grid_savelog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui.grid_savelog->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView* header = ui.grid_savelog->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
     header->setFixedHeight(kRowHeight);
@@ -185,20 +232,21 @@ void TFm_Setting::buildControls()
     for (int c = 0; c < savelog::kColumns; ++c)
         header->resizeSection(c, savelog::columnWidths()[size_t(c)]);
     // Horizontal lines only.
-    grid_savelog->setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; }"
-                                               "QTableView::item { border-bottom: 1px solid %1; color: %2; }")
-                                    .arg(skin::border().name(), skin::textDark().name()));
+    ui.grid_savelog->setStyleSheet(
+        QStringLiteral("QTableView { border: 1px solid %1; }"
+                       "QTableView::item { border-bottom: 1px solid %1; color: %2; }")
+            .arg(skin::border().name(), skin::textDark().name()));
 
-    connect(Panel_title, &TNimboImgButtom::mousePressed, this, &TFm_Setting::titleMouseDown);
-    connect(Panel_title, &TNimboImgButtom::mouseMoved, this, &TFm_Setting::titleMouseMove);
-    connect(Panel_title, &TNimboImgButtom::mouseReleased, this, &TFm_Setting::titleMouseUp);
-    connect(btn_close, &TNimboImgButtom::clicked, this, &TFm_Setting::btn_closeClick);
-    connect(tab_setting, &QPushButton::clicked, this, [this] { showPage(0); });
-    connect(tab_log, &QPushButton::clicked, this, [this] { showPage(1); });
-    connect(cb_dualmonitor, &QCheckBox::toggled, this, &TFm_Setting::cb_dualmonitorClick);
-    connect(cb_tablet, &QCheckBox::toggled, this, &TFm_Setting::cb_tabletClick);
-    connect(btn_save, &QPushButton::clicked, this, &TFm_Setting::btn_saveClick);
-    connect(btn_logout, &QPushButton::clicked, this, &TFm_Setting::btn_logoutClick);
+    connect(ui.Panel_title, &TNimboImgButtom::mousePressed, this, &TFm_Setting::titleMouseDown);
+    connect(ui.Panel_title, &TNimboImgButtom::mouseMoved, this, &TFm_Setting::titleMouseMove);
+    connect(ui.Panel_title, &TNimboImgButtom::mouseReleased, this, &TFm_Setting::titleMouseUp);
+    connect(ui.btn_close, &TNimboImgButtom::clicked, this, &TFm_Setting::btn_closeClick);
+    connect(ui.tab_setting, &QPushButton::clicked, this, [this] { showPage(0); });
+    connect(ui.tab_log, &QPushButton::clicked, this, [this] { showPage(1); });
+    connect(ui.cb_dualmonitor, &QCheckBox::toggled, this, &TFm_Setting::cb_dualmonitorClick);
+    connect(ui.cb_tablet, &QCheckBox::toggled, this, &TFm_Setting::cb_tabletClick);
+    connect(ui.btn_save, &QPushButton::clicked, this, &TFm_Setting::btn_saveClick);
+    connect(ui.btn_logout, &QPushButton::clicked, this, &TFm_Setting::btn_logoutClick);
 }
 
 // ---- Creation and showing ---------------------------------------------------
@@ -210,7 +258,7 @@ void TFm_Setting::FormCreate()
     isDrawLog = false;
     LogoutClose = false;
     showPage(0);
-    lb_version->setText(QStringLiteral("ver ") + GetProductVersion());
+    m_ui->lb_version->setText(QStringLiteral("ver ") + GetProductVersion());
 }
 
 void TFm_Setting::showEvent(QShowEvent* event)
@@ -229,9 +277,9 @@ void TFm_Setting::FormActivate()
 
 void TFm_Setting::showPage(int index)
 {
-    (index == 0 ? tab_setting : tab_log)->setChecked(true);
-    const bool changed = sPageControl1->currentIndex() != index;
-    sPageControl1->setCurrentIndex(index);
+    (index == 0 ? m_ui->tab_setting : m_ui->tab_log)->setChecked(true);
+    const bool changed = m_ui->sPageControl1->currentIndex() != index;
+    m_ui->sPageControl1->setCurrentIndex(index);
     if (index == 0)
         sTabSheet_settingShow();
     else if (changed) // a click on the tab of the page shown does not show it again
@@ -240,7 +288,7 @@ void TFm_Setting::showPage(int index)
 
 void TFm_Setting::sTabSheet_settingShow()
 {
-    Label_phone->setText(QStringLiteral("휴대폰번호 : ") + LoginInfo().LoginPhone);
+    m_ui->Label_phone->setText(QStringLiteral("휴대폰번호 : ") + LoginInfo().LoginPhone);
 }
 
 void TFm_Setting::sTabSheet_logShow()
@@ -262,25 +310,25 @@ void TFm_Setting::GetSetting()
     }
     // In the order of the file; each box reacts as to a click, so stored
     // dual monitor and tablet both on leave only the tablet on.
-    cb_autostart->setChecked(s.autoStart);
-    cb_icontop->setChecked(s.iconTop);
-    cb_popupopen->setChecked(s.popupOpen);
-    cb_autologin->setChecked(s.autoLogin);
-    cb_dualmonitor->setChecked(s.dualMonitor);
-    cb_tablet->setChecked(s.tablet);
-    AutoStartChange = cb_autostart->isChecked();
+    m_ui->cb_autostart->setChecked(s.autoStart);
+    m_ui->cb_icontop->setChecked(s.iconTop);
+    m_ui->cb_popupopen->setChecked(s.popupOpen);
+    m_ui->cb_autologin->setChecked(s.autoLogin);
+    m_ui->cb_dualmonitor->setChecked(s.dualMonitor);
+    m_ui->cb_tablet->setChecked(s.tablet);
+    AutoStartChange = m_ui->cb_autostart->isChecked();
 }
 
 void TFm_Setting::SaveSetting()
 {
     WriteLog(QStringLiteral("[TFm_Setting.SaveSetting]"));
     DialogSettings s;
-    s.autoStart = cb_autostart->isChecked();
-    s.iconTop = cb_icontop->isChecked();
-    s.popupOpen = cb_popupopen->isChecked();
-    s.autoLogin = cb_autologin->isChecked();
-    s.dualMonitor = cb_dualmonitor->isChecked();
-    s.tablet = cb_tablet->isChecked();
+    s.autoStart = m_ui->cb_autostart->isChecked();
+    s.iconTop = m_ui->cb_icontop->isChecked();
+    s.popupOpen = m_ui->cb_popupopen->isChecked();
+    s.autoLogin = m_ui->cb_autologin->isChecked();
+    s.dualMonitor = m_ui->cb_dualmonitor->isChecked();
+    s.tablet = m_ui->cb_tablet->isChecked();
     QString error;
     if (!WriteDialogSettings(s, LoginInfo(), &error))
         WriteLog(QStringLiteral("[TFm_Setting.SaveSetting] err : ") + error);
@@ -288,21 +336,21 @@ void TFm_Setting::SaveSetting()
 
 void TFm_Setting::cb_dualmonitorClick()
 {
-    if (cb_dualmonitor->isChecked())
-        cb_tablet->setChecked(false);
+    if (m_ui->cb_dualmonitor->isChecked())
+        m_ui->cb_tablet->setChecked(false);
 }
 
 void TFm_Setting::cb_tabletClick()
 {
-    if (cb_tablet->isChecked())
-        cb_dualmonitor->setChecked(false);
+    if (m_ui->cb_tablet->isChecked())
+        m_ui->cb_dualmonitor->setChecked(false);
 }
 
 void TFm_Setting::btn_saveClick()
 {
     WriteLog(QStringLiteral("[TFm_Setting.btn_saveClick]"));
-    if (cb_autostart->isChecked() != AutoStartChange) {
-        AutoStartChange = cb_autostart->isChecked();
+    if (m_ui->cb_autostart->isChecked() != AutoStartChange) {
+        AutoStartChange = m_ui->cb_autostart->isChecked();
         SetAutoRun(AutoStartChange);
     }
     SaveSetting();
@@ -326,11 +374,11 @@ void TFm_Setting::btn_logoutClick()
 void TFm_Setting::DrawLog()
 {
     WriteLog(QStringLiteral("[TFm_Setting.DrawLog]"));
-    savelogModel->setPointShop(LoginInfo().PointShop);
-    savelogModel->setRows({});
+    m_ui->savelogModel->setPointShop(LoginInfo().PointShop);
+    m_ui->savelogModel->setRows({});
     // The request blocks: show the page with its header while it runs.
-    if (sTabSheet_log->isVisible())
-        sTabSheet_log->repaint();
+    if (m_ui->sTabSheet_log->isVisible())
+        m_ui->sTabSheet_log->repaint();
     ShowLog(POST_Log(QString()));
 }
 
@@ -347,11 +395,11 @@ void TFm_Setting::ShowLog(const QString& reply)
         MsgBox(r.message);
         return;
     case savelog::Result::Kind::Listed:
-        savelogModel->setRows(std::move(r.rows));
+        m_ui->savelogModel->setRows(std::move(r.rows));
         isDrawLog = true;
         return;
     case savelog::Result::Kind::Unreadable:
-        savelogModel->setRows(std::move(r.rows));
+        m_ui->savelogModel->setRows(std::move(r.rows));
         WriteLog(QStringLiteral("[TFm_Setting.DrawLog] err : ") + r.message);
         return;
     }
@@ -362,13 +410,13 @@ void TFm_Setting::ShowLog(const QString& reply)
 void TFm_Setting::titleMouseDown(Qt::MouseButton button, QPoint pos)
 {
     if (button == Qt::LeftButton)
-        m_drag.press(Panel_title, pos);
+        m_drag.press(m_ui->Panel_title, pos);
 }
 
-void TFm_Setting::titleMouseMove(QPoint pos) { m_drag.follow(Panel_title, pos); }
+void TFm_Setting::titleMouseMove(QPoint pos) { m_drag.follow(m_ui->Panel_title, pos); }
 
 void TFm_Setting::titleMouseUp(Qt::MouseButton button, QPoint pos)
 {
     Q_UNUSED(button);
-    m_drag.release(Panel_title, pos);
+    m_drag.release(m_ui->Panel_title, pos);
 }

@@ -6,16 +6,7 @@
 
 #include <QDialog>
 #include <QPointer>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
-class QWidget;
-class SaveLogModel;
-class TNimboImgButtom;
+#include <memory>
 
 class TFm_Setting : public QDialog {
     Q_OBJECT
@@ -32,29 +23,6 @@ public:
     bool AutoStartChange = false;
     // The dialog closed because the user confirmed the log-out.
     bool LogoutClose = false;
-
-    // Controls, named as the log lines name them.
-    TNimboImgButtom* Panel_title = nullptr; // title band, drags the window
-    TNimboImgButtom* btn_close = nullptr;
-    QPushButton* tab_setting = nullptr;
-    QPushButton* tab_log = nullptr;
-    QStackedWidget* sPageControl1 = nullptr;
-    QWidget* sTabSheet_setting = nullptr;
-    QWidget* sTabSheet_log = nullptr;
-    QGroupBox* RadioGroup1 = nullptr;
-    QCheckBox* cb_autostart = nullptr;
-    QCheckBox* cb_icontop = nullptr;
-    QCheckBox* cb_popupopen = nullptr;
-    QCheckBox* cb_dualmonitor = nullptr;
-    QCheckBox* cb_tablet = nullptr;
-    QGroupBox* RadioGroup2 = nullptr;
-    QLabel* Label_phone = nullptr;
-    QPushButton* btn_logout = nullptr;
-    QCheckBox* cb_autologin = nullptr;
-    QPushButton* btn_save = nullptr;
-    QLabel* lb_version = nullptr;
-    QTableView* grid_savelog = nullptr;
-    SaveLogModel* savelogModel = nullptr;
 
     // Loads the boxes from setting.ini.
     void GetSetting();
@@ -78,6 +46,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The controls and the save log's model (defined in the .cpp), each with
+    // its name (as the log lines name it) as objectName, as tests find it.
+    struct Ui;
+    std::unique_ptr<Ui> m_ui;
+
     void FormCreate();
     void FormActivate();
     void sTabSheet_settingShow();

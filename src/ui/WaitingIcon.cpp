@@ -18,43 +18,51 @@ const QString kTop = QStringLiteral("Top");
 const QString kLeft = QStringLiteral("Left");
 } // namespace
 
+struct TFm_Wait::Ui {
+    TNimboImgButtom* Image1 = nullptr; // the bar: drag handle
+    TNimboImgButtom* btn_exit = nullptr; // close button over the bar's right end
+    TNimboImgButtom* img_bg = nullptr; // the logo: the click target
+};
+
 TFm_Wait::TFm_Wait(QWidget* parent)
     : TWaitView(parent)
+    , m_ui(std::make_unique<Ui>())
 {
+    Ui& ui = *m_ui;
     skin::applyWindowLook(this, true);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
 
-    Image1 = new TNimboImgButtom(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setNormalImage(skin::waitBar());
-    Image1->move(0, 0);
+    ui.Image1 = new TNimboImgButtom(this);
+    ui.Image1->setObjectName(QStringLiteral("Image1"));
+    ui.Image1->setNormalImage(skin::waitBar());
+    ui.Image1->move(0, 0);
 
-    img_bg = new TNimboImgButtom(this);
-    img_bg->setObjectName(QStringLiteral("img_bg"));
-    img_bg->setNormalImage(skin::waitLogo());
-    img_bg->move(0, 26);
-    img_bg->setCursor(Qt::PointingHandCursor);
+    ui.img_bg = new TNimboImgButtom(this);
+    ui.img_bg->setObjectName(QStringLiteral("img_bg"));
+    ui.img_bg->setNormalImage(skin::waitLogo());
+    ui.img_bg->move(0, 26);
+    ui.img_bg->setCursor(Qt::PointingHandCursor);
 
-    btn_exit = new TNimboImgButtom(this);
-    btn_exit->setObjectName(QStringLiteral("btn_exit"));
-    btn_exit->setNormalImage(skin::waitClose(false));
+    ui.btn_exit = new TNimboImgButtom(this);
+    ui.btn_exit->setObjectName(QStringLiteral("btn_exit"));
+    ui.btn_exit->setNormalImage(skin::waitClose(false));
     // The over image is the normal one, so releasing the button shows it again.
-    btn_exit->setOverImage(skin::waitClose(false));
-    btn_exit->setDownImage(skin::waitClose(true));
-    btn_exit->move(58, 0);
-    btn_exit->setCursor(Qt::PointingHandCursor);
+    ui.btn_exit->setOverImage(skin::waitClose(false));
+    ui.btn_exit->setDownImage(skin::waitClose(true));
+    ui.btn_exit->move(58, 0);
+    ui.btn_exit->setCursor(Qt::PointingHandCursor);
 
-    connect(Image1, &TNimboImgButtom::mousePressed, this, &TFm_Wait::Image1MouseDown);
-    connect(Image1, &TNimboImgButtom::mouseMoved, this, &TFm_Wait::Image1MouseMove);
-    connect(Image1, &TNimboImgButtom::mouseReleased, this, &TFm_Wait::Image1MouseUp);
-    connect(img_bg, &TNimboImgButtom::clicked, this, &TFm_Wait::img_bgClick);
-    connect(img_bg, &TNimboImgButtom::doubleClicked, this, &TFm_Wait::img_bgClick);
-    connect(btn_exit, &TNimboImgButtom::clicked, this, &TFm_Wait::btn_exitClick);
-    connect(btn_exit, &TNimboImgButtom::doubleClicked, this, &TFm_Wait::btn_exitClick);
-    connect(
-        btn_exit, &TNimboImgButtom::mousePressed, this, [this](Qt::MouseButton b) { btn_exitMouseDown(b); });
-    connect(
-        btn_exit, &TNimboImgButtom::mouseReleased, this, [this](Qt::MouseButton b) { btn_exitMouseUp(b); });
+    connect(ui.Image1, &TNimboImgButtom::mousePressed, this, &TFm_Wait::Image1MouseDown);
+    connect(ui.Image1, &TNimboImgButtom::mouseMoved, this, &TFm_Wait::Image1MouseMove);
+    connect(ui.Image1, &TNimboImgButtom::mouseReleased, this, &TFm_Wait::Image1MouseUp);
+    connect(ui.img_bg, &TNimboImgButtom::clicked, this, &TFm_Wait::img_bgClick);
+    connect(ui.img_bg, &TNimboImgButtom::doubleClicked, this, &TFm_Wait::img_bgClick);
+    connect(ui.btn_exit, &TNimboImgButtom::clicked, this, &TFm_Wait::btn_exitClick);
+    connect(ui.btn_exit, &TNimboImgButtom::doubleClicked, this, &TFm_Wait::btn_exitClick);
+    connect(ui.btn_exit, &TNimboImgButtom::mousePressed, this,
+        [this](Qt::MouseButton b) { btn_exitMouseDown(b); });
+    connect(ui.btn_exit, &TNimboImgButtom::mouseReleased, this,
+        [this](Qt::MouseButton b) { btn_exitMouseUp(b); });
 
     m_saveAfterMove = new QTimer(this);
     m_saveAfterMove->setSingleShot(true);
@@ -66,6 +74,8 @@ TFm_Wait::TFm_Wait(QWidget* parent)
 
     FormCreate();
 }
+
+TFm_Wait::~TFm_Wait() = default;
 
 void TFm_Wait::FormCreate()
 {
@@ -139,32 +149,32 @@ void TFm_Wait::img_bgClick()
 void TFm_Wait::Image1MouseDown(Qt::MouseButton button, QPoint pos)
 {
     Q_UNUSED(button);
-    if (m_drag.press(Image1, pos)) {
+    if (m_drag.press(m_ui->Image1, pos)) {
         // Windows returns when the move is over; elsewhere the moves follow.
         m_systemMove = true;
         savePosition();
     }
 }
 
-void TFm_Wait::Image1MouseMove(QPoint pos) { m_drag.follow(Image1, pos); }
+void TFm_Wait::Image1MouseMove(QPoint pos) { m_drag.follow(m_ui->Image1, pos); }
 
 void TFm_Wait::Image1MouseUp(Qt::MouseButton button, QPoint pos)
 {
     Q_UNUSED(button);
-    if (m_drag.release(Image1, pos))
+    if (m_drag.release(m_ui->Image1, pos))
         savePosition();
 }
 
 void TFm_Wait::btn_exitMouseDown(Qt::MouseButton button)
 {
     Q_UNUSED(button);
-    btn_exit->setDown(true);
+    m_ui->btn_exit->setDown(true);
 }
 
 void TFm_Wait::btn_exitMouseUp(Qt::MouseButton button)
 {
     Q_UNUSED(button);
-    btn_exit->setDown(false);
+    m_ui->btn_exit->setDown(false);
 }
 
 void TFm_Wait::showEvent(QShowEvent* event)

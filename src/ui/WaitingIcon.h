@@ -7,18 +7,15 @@
 #include "ui/widgets/WindowDrag.h"
 
 #include <QPoint>
+#include <memory>
 
 class QTimer;
-class TNimboImgButtom;
 
 class TFm_Wait : public TWaitView {
     Q_OBJECT
 public:
     explicit TFm_Wait(QWidget* parent = nullptr);
-
-    TNimboImgButtom* Image1 = nullptr; // the bar: drag handle
-    TNimboImgButtom* btn_exit = nullptr; // close button over the bar's right end
-    TNimboImgButtom* img_bg = nullptr; // the logo: the click target
+    ~TFm_Wait() override;
 
     // Handlers, public so that the controller's tests and the keyboard close
     // command reach the same code as the mouse.
@@ -39,6 +36,11 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // The bar, the close button and the logo (defined in the .cpp), each
+    // with its name as objectName, as tests find it.
+    struct Ui;
+    std::unique_ptr<Ui> m_ui;
+
     void FormCreate();
     void Image1MouseDown(Qt::MouseButton button, QPoint pos);
     void Image1MouseMove(QPoint pos);

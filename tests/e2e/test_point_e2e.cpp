@@ -5,6 +5,7 @@
 #include "ui/LoginTestHelpers.h"
 
 #include "app/DefaultViewFactory.h"
+#include "support/WidgetInput.h"
 #include "ui/PointScreen.h"
 #include "ui/PosController.h"
 #include "ui/WaitingIcon.h"
@@ -45,7 +46,7 @@ TEST_F(PointEndToEnd, IconAmountSaveAndUse)
 
     auto* icon = qobject_cast<TFm_Wait*>(controller.Fm_Wait.data());
     ASSERT_NE(icon, nullptr);
-    click(icon->img_bg);
+    click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     QPointer<TFm_PointShop> screen = qobject_cast<TFm_PointShop*>(controller.Fm_PointShop.data());
     ASSERT_FALSE(screen.isNull()) << "the icon click shows no point screen";
     ASSERT_TRUE(showActive(*screen));
@@ -64,7 +65,7 @@ TEST_F(PointEndToEnd, IconAmountSaveAndUse)
     EXPECT_TRUE(controller.Fm_Wait->isVisible()) << "back at the icon";
 
     presenter().clear();
-    click(icon->img_bg);
+    click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     ASSERT_TRUE(showActive(*screen));
     EXPECT_EQ(screen->edit_price->text(), QString()) << "cleared at showing";
     keys(*screen, screen->edit_phone, QStringLiteral("12345678"));

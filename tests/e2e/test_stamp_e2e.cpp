@@ -6,6 +6,7 @@
 #include "ui/LoginTestHelpers.h"
 
 #include "app/DefaultViewFactory.h"
+#include "support/WidgetInput.h"
 #include "ui/BenefitWindow.h"
 #include "ui/MemberPanel.h"
 #include "ui/PosController.h"
@@ -73,7 +74,7 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
     // Icon click: the stamp screen, made by the program's own factory.
     auto* icon = qobject_cast<TFm_Wait*>(controller.Fm_Wait.data());
     ASSERT_NE(icon, nullptr);
-    click(icon->img_bg);
+    click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     QPointer<TFm_StampShop> screen = qobject_cast<TFm_StampShop*>(controller.Fm_StampShop.data());
     ASSERT_FALSE(screen.isNull()) << "the icon click shows no stamp screen";
     ASSERT_TRUE(showActive(*screen));
@@ -93,7 +94,7 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
 
     // The same screen again, for a use.
     presenter().clear();
-    click(icon->img_bg);
+    click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     EXPECT_EQ(controller.Fm_StampShop.data(), screen.data()) << "kept for the login";
     ASSERT_TRUE(showActive(*screen));
     EXPECT_EQ(screen->edit_phone->text(), QStringLiteral("010-"));
@@ -110,7 +111,7 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
 
     // Log-out from the settings dialog: the controller ends the login and
     // frees the screen.
-    click(icon->img_bg);
+    click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     ASSERT_TRUE(showActive(*screen));
     presenter().answer = true;
     QTimer::singleShot(0, [] {
@@ -144,7 +145,7 @@ TEST_F(StampEndToEnd, MemberTabSaveAndTabletBenefitWindow)
         return;
     auto* icon = qobject_cast<TFm_Wait*>(controller.Fm_Wait.data());
     ASSERT_NE(icon, nullptr);
-    click(icon->img_bg);
+    click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     QPointer<TFm_StampShop> screen = qobject_cast<TFm_StampShop*>(controller.Fm_StampShop.data());
     ASSERT_FALSE(screen.isNull());
     ASSERT_TRUE(showActive(*screen));
@@ -176,9 +177,9 @@ TEST_F(StampEndToEnd, MemberTabSaveAndTabletBenefitWindow)
     ASSERT_NE(window, nullptr) << "the program's factory makes the benefit window";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(controller.Fm_Wait->isVisible()) << "the icon is not hidden";
-    EXPECT_EQ(window->lb_phone->text(), QStringLiteral("010-1234-5678"));
-    EXPECT_EQ(window->stampuse_list->count(), 1);
-    click(window->btn_confirm);
+    EXPECT_EQ(testsupport::child<QLabel>(window, "lb_phone")->text(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(testsupport::child<QListWidget>(window, "stampuse_list")->count(), 1);
+    click(testsupport::child<TNimboImgButtom>(window, "btn_confirm"));
     // Then the tablet sender's own message: this shop has no tablet channel open.
     ASSERT_EQ(presenter().messages().size(), 2);
     EXPECT_EQ(

@@ -1,7 +1,11 @@
 #pragma once
 // Mouse input for widget tests, sent as a hand gives it.
 #include <QEvent>
+#include <QObject>
 #include <QPoint>
+#include <QString>
+
+#include <gtest/gtest.h>
 
 class QWidget;
 
@@ -17,5 +21,15 @@ void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
 // grab, then a move back without a button. Each position is given where the
 // handle then lies, since a window dragged by hand moves it along.
 void dragBy(QWidget* handle, QPoint grab, QPoint by);
+
+// The child of `parent` named `name` (its object name) of type T; a test
+// failure and nullptr when there is none.
+template <class T> T* child(QObject* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        ADD_FAILURE() << "no child " << name;
+    return found;
+}
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 
 #include "logic/CounterChecks.h"
 #include "service/Requests.h"
+#include "support/WidgetInput.h"
 #include "ui/CustomerDisplay.h"
 #include "ui/PointScreen.h"
 
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace logintest;
+using testsupport::child;
 using testsupport::presenter;
 
 namespace {
@@ -86,42 +88,42 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
     ASSERT_TRUE(s->Panel_DualPopup->isVisible());
     QPointer<TFm_InputPhone> display = s->Fm_InputPhone;
     ASSERT_FALSE(display.isNull());
+    QLineEdit* phone = child<QLineEdit>(display, "edit_phone");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(display));
     const QRect other = QGuiApplication::screens().at(1)->geometry();
     EXPECT_EQ(display->geometry(), other) << "covers the other monitor";
-    EXPECT_EQ(
-        display->Panel_beforeSave->pos(), QPoint((other.width() - 760) / 2, (other.height() - 585) / 2 + 40));
-    EXPECT_TRUE(display->Panel_beforeSave->isVisible());
-    EXPECT_EQ(display->lb_before->text(), QStringLiteral("618P"));
-    EXPECT_EQ(display->edit_phone->text(), QStringLiteral("010-"));
+    EXPECT_EQ(child<QWidget>(display, "Panel_beforeSave")->pos(),
+        QPoint((other.width() - 760) / 2, (other.height() - 585) / 2 + 40));
+    EXPECT_TRUE(child<QWidget>(display, "Panel_beforeSave")->isVisible());
+    EXPECT_EQ(child<QLabel>(display, "lb_before")->text(), QStringLiteral("618P"));
+    EXPECT_EQ(phone->text(), QStringLiteral("010-"));
 
     // The focus timer takes the keyboard back from the counter screen.
     s->activateWindow();
     s->edit_price->setFocus();
-    EXPECT_TRUE(
-        testsupport::waitFor([&] { return QApplication::focusWidget() == display->edit_phone; }, 3000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == phone; }, 3000));
 
     const char* const shown[] = { "010-1", "010-12", "010-123", "010-123-4", "010-123-45", "010-123-456",
         "010-123-4567", "010-1234-5678" };
     for (int d = 1; d <= 8; ++d) {
-        QTest::keyClick(display->edit_phone, Qt::Key(Qt::Key_0 + d));
-        EXPECT_EQ(display->edit_phone->text(), QString::fromUtf8(shown[d - 1]));
+        QTest::keyClick(phone, Qt::Key(Qt::Key_0 + d));
+        EXPECT_EQ(phone->text(), QString::fromUtf8(shown[d - 1]));
         EXPECT_EQ(s->lb_dualpopup_phone->text(), QString::fromUtf8(shown[d - 1])) << "the popup follows";
     }
     shot(QStringLiteral("2-popup-and-display"));
 
-    QTest::keyClick(display->edit_phone, Qt::Key_Return);
+    QTest::keyClick(phone, Qt::Key_Return);
     EXPECT_TRUE(presenter().messages().isEmpty()) << "no success box on the counter screen";
     EXPECT_EQ(lastSaveBody(),
         QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"","age":"","level_id":"",)"
                        R"("staff":"이하늘","memo":"","price":"12345","point":"618"})"));
     ASSERT_FALSE(display.isNull());
-    EXPECT_TRUE(display->Panel_afterSave->isVisible());
+    EXPECT_TRUE(child<QWidget>(display, "Panel_afterSave")->isVisible());
     const QString balance
         = counter::ReadBalance(POST_MemberPoint(QStringLiteral("01012345678")), QStringLiteral("P")).text;
     EXPECT_FALSE(balance.isEmpty());
-    EXPECT_EQ(display->lb_current->text(), balance);
-    EXPECT_EQ(display->lb_after->text(), QStringLiteral("618P"));
+    EXPECT_EQ(child<QLabel>(display, "lb_current")->text(), balance);
+    EXPECT_EQ(child<QLabel>(display, "lb_after")->text(), QStringLiteral("618P"));
     shot(QStringLiteral("3-after-save"));
     EXPECT_FALSE(s->isVisible()) << "back to the icon";
     EXPECT_EQ(back.count(), 1);
@@ -145,17 +147,18 @@ TEST_F(CustomerDisplayTest, PopupOpenOptionClearsAndTheOtherMonitorIsChosenFromT
     click(s->btn_pass_dual);
     QPointer<TFm_InputPhone> display = s->Fm_InputPhone;
     ASSERT_FALSE(display.isNull());
+    QLineEdit* phone = child<QLineEdit>(display, "edit_phone");
     EXPECT_EQ(display->geometry(), QGuiApplication::screens().at(0)->geometry());
     for (const QChar c : QStringLiteral("22223333"))
-        QTest::keyClick(display->edit_phone, Qt::Key(Qt::Key_0 + c.digitValue()));
+        QTest::keyClick(phone, Qt::Key(Qt::Key_0 + c.digitValue()));
     // Enter is refused with a short number (the display's own check).
-    display->edit_phone->setText(QStringLiteral("010-2222"));
-    QTest::keyClick(display->edit_phone, Qt::Key_Return);
+    phone->setText(QStringLiteral("010-2222"));
+    QTest::keyClick(phone, Qt::Key_Return);
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("핸드폰번호를 정확히 입력하세요.") });
     presenter().clear();
-    display->edit_phone->setText(QStringLiteral("010-2222-3333"));
-    QTest::keyClick(display->edit_phone, Qt::Key_3); // a released key copies the number
-    QTest::keyClick(display->edit_phone, Qt::Key_Enter);
+    phone->setText(QStringLiteral("010-2222-3333"));
+    QTest::keyClick(phone, Qt::Key_3); // a released key copies the number
+    QTest::keyClick(phone, Qt::Key_Enter);
     EXPECT_TRUE(s->isVisible()) << "stays with the pop-up-open option";
     EXPECT_FALSE(s->Panel_DualPopup->isVisible());
     EXPECT_EQ(s->edit_price->text(), QString()) << "cleared";
@@ -186,13 +189,14 @@ TEST_F(CustomerDisplayTest, RefusedSaveClosesTheDisplayAtOnceAndEndsThePopup)
     click(s->btn_pass_dual);
     QPointer<TFm_InputPhone> display = s->Fm_InputPhone;
     ASSERT_FALSE(display.isNull());
-    display->edit_phone->setText(QStringLiteral("010-1234-5678"));
-    QTest::keyClick(display->edit_phone, Qt::Key_8);
+    QLineEdit* phone = child<QLineEdit>(display, "edit_phone");
+    phone->setText(QStringLiteral("010-1234-5678"));
+    QTest::keyClick(phone, Qt::Key_8);
     click(s->btn_dualpopup_confirm); // the staff finishes instead of the customer
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립할 수 없습니다.") });
     EXPECT_FALSE(display->isVisible());
-    EXPECT_FALSE(display->Panel_beforeSave->isVisible());
-    EXPECT_FALSE(display->Panel_afterSave->isVisible());
+    EXPECT_FALSE(child<QWidget>(display, "Panel_beforeSave")->isVisible());
+    EXPECT_FALSE(child<QWidget>(display, "Panel_afterSave")->isVisible());
     EXPECT_FALSE(s->Panel_DualPopup->isVisible());
     EXPECT_FALSE(s->isVisible());
 }

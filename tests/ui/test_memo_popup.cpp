@@ -1,6 +1,7 @@
 // The memo and history popup: what the memo panels give back with which
 // result, the counters, and the history grid's header and red rows.
 #include "TestSupport.h"
+#include "WidgetInput.h"
 
 #include "base/JsonRead.h"
 #include "base/LoginInfo.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using testsupport::child;
 
 namespace {
 
@@ -58,12 +61,15 @@ TEST(Popup, MemoPanelsGiveTheTrimmedTextWithOkAndKeepTheOldTextOnClose)
     {
         TFm_Popup popup(nullptr);
         popup.PopupView_OptionMemo(QStringLiteral("old"));
-        EXPECT_EQ(execAndClick(popup, popup.btn_save_option,
-                      [&] { popup.edit_memo_option->setPlainText(QStringLiteral("  hello  ")); }),
+        EXPECT_EQ(execAndClick(popup, child<TNimboImgButtom>(&popup, "btn_save_option"),
+                      [&] {
+                          child<QPlainTextEdit>(&popup, "edit_memo_option")
+                              ->setPlainText(QStringLiteral("  hello  "));
+                      }),
             TFm_Popup::ResultOk);
         EXPECT_EQ(popup.save_option_memo, QStringLiteral("hello"));
-        EXPECT_TRUE(popup.Panel_OptionMemo->isVisibleTo(&popup));
-        EXPECT_FALSE(popup.Panel_Log->isVisibleTo(&popup));
+        EXPECT_TRUE(child<QWidget>(&popup, "Panel_OptionMemo")->isVisibleTo(&popup));
+        EXPECT_FALSE(child<QWidget>(&popup, "Panel_Log")->isVisibleTo(&popup));
         EXPECT_EQ(popup.size(), QSize(263, 255));
     }
     struct Case {
@@ -74,8 +80,13 @@ TEST(Popup, MemoPanelsGiveTheTrimmedTextWithOkAndKeepTheOldTextOnClose)
         SCOPED_TRACE(c.name);
         TFm_Popup popup(nullptr);
         popup.PopupView_MemberMemo(QStringLiteral("기존 메모"));
-        EXPECT_EQ(execAndClick(popup, c.cross ? popup.btn_close_member : popup.btn_cancel_member,
-                      [&] { popup.edit_memo_member->setPlainText(QStringLiteral("바뀐 메모")); }),
+        EXPECT_EQ(execAndClick(popup,
+                      c.cross ? child<TNimboImgButtom>(&popup, "btn_close_member")
+                              : child<TNimboImgButtom>(&popup, "btn_cancel_member"),
+                      [&] {
+                          child<QPlainTextEdit>(&popup, "edit_memo_member")
+                              ->setPlainText(QStringLiteral("바뀐 메모"));
+                      }),
             TFm_Popup::ResultClose);
         EXPECT_EQ(popup.save_member_memo, QStringLiteral("기존 메모"));
     }
@@ -87,23 +98,25 @@ TEST(Popup, CountersCutAtOneHundredAndEnterAddsNoLine)
 {
     TFm_Popup popup(nullptr);
     popup.PopupView_MemberMemo(QString(40, QLatin1Char('a')));
-    EXPECT_EQ(popup.lb_cnt_member->text(), QStringLiteral("(40/100)"));
+    QPlainTextEdit* memo = child<QPlainTextEdit>(&popup, "edit_memo_member");
+    QLabel* counter = child<QLabel>(&popup, "lb_cnt_member");
+    EXPECT_EQ(counter->text(), QStringLiteral("(40/100)"));
 
     popup.show();
-    popup.edit_memo_member->setFocus();
-    popup.edit_memo_member->moveCursor(QTextCursor::End);
-    QTest::keyClick(popup.edit_memo_member, Qt::Key_Return);
-    QTest::keyClick(popup.edit_memo_member, Qt::Key_Enter);
-    EXPECT_EQ(popup.edit_memo_member->toPlainText(), QString(40, QLatin1Char('a')));
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClick(memo, Qt::Key_Enter);
+    EXPECT_EQ(memo->toPlainText(), QString(40, QLatin1Char('a')));
 
-    popup.edit_memo_member->setPlainText(QString(150, QChar(0xAC00)));
-    EXPECT_EQ(popup.edit_memo_member->toPlainText(), QString(100, QChar(0xAC00)));
-    EXPECT_EQ(popup.lb_cnt_member->text(), QStringLiteral("(100/100)"));
-    QTest::keyClicks(popup.edit_memo_member, QStringLiteral("b"));
-    EXPECT_EQ(popup.edit_memo_member->toPlainText().size(), 100);
+    memo->setPlainText(QString(150, QChar(0xAC00)));
+    EXPECT_EQ(memo->toPlainText(), QString(100, QChar(0xAC00)));
+    EXPECT_EQ(counter->text(), QStringLiteral("(100/100)"));
+    QTest::keyClicks(memo, QStringLiteral("b"));
+    EXPECT_EQ(memo->toPlainText().size(), 100);
 
     popup.PopupView_OptionMemo(QString());
-    EXPECT_EQ(popup.lb_cnt_option->text(), QStringLiteral("(0/100)"));
+    EXPECT_EQ(child<QLabel>(&popup, "lb_cnt_option")->text(), QStringLiteral("(0/100)"));
 }
 
 TEST(Popup, HistoryGridHeaderFollowsTheShopKindAndDeductionsAreRed)
@@ -114,18 +127,19 @@ TEST(Popup, HistoryGridHeaderFollowsTheShopKindAndDeductionsAreRed)
         LoginInfo().PointShop = pointShop;
         TFm_Popup popup(nullptr);
         popup.PopupView_Log(nlohmann::json::parse(kLog));
-        EXPECT_EQ(popup.grid_memlog->horizontalHeaderItem(2)->text(),
+        QTableWidget* grid = child<QTableWidget>(&popup, "grid_memlog");
+        EXPECT_EQ(grid->horizontalHeaderItem(2)->text(),
             pointShop ? QStringLiteral("포인트") : QStringLiteral("스탬프 수"));
-        EXPECT_EQ(popup.grid_memlog->horizontalHeaderItem(0)->text(), QStringLiteral("일자"));
-        EXPECT_EQ(popup.lb_phone->text(), QStringLiteral("(010-1234-5678)"));
-        ASSERT_EQ(popup.grid_memlog->rowCount(), 2);
-        EXPECT_EQ(popup.grid_memlog->item(1, 2)->text(), QStringLiteral("-3"));
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("일자"));
+        EXPECT_EQ(child<QLabel>(&popup, "lb_phone")->text(), QStringLiteral("(010-1234-5678)"));
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("-3"));
         EXPECT_EQ(popup.size(), QSize(263, 313));
         popup.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
         for (int column = 0; column < 3; ++column) {
-            EXPECT_EQ(redPixels(*popup.grid_memlog, 0, column), 0) << column;
-            EXPECT_GT(redPixels(*popup.grid_memlog, 1, column), 0) << column;
+            EXPECT_EQ(redPixels(*grid, 0, column), 0) << column;
+            EXPECT_GT(redPixels(*grid, 1, column), 0) << column;
         }
     }
 }
@@ -141,7 +155,7 @@ TEST(Popup, HistoryDatesShowTheDayOverTheTimeUncut)
     ])"));
     popup.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
-    const QTableWidget& grid = *popup.grid_memlog;
+    const QTableWidget& grid = *child<QTableWidget>(&popup, "grid_memlog");
     const QImage image = grid.viewport()->grab().toImage();
     const struct {
         int row;
@@ -163,9 +177,10 @@ TEST(Popup, AnEmptyHistoryShowsTheEmptyGrid)
 {
     TFm_Popup popup(nullptr);
     popup.PopupView_Log(nlohmann::json::array());
-    EXPECT_TRUE(popup.Panel_Log->isVisibleTo(&popup));
+    EXPECT_TRUE(child<QWidget>(&popup, "Panel_Log")->isVisibleTo(&popup));
     // The header and one empty row, no phone to show.
-    EXPECT_EQ(popup.grid_memlog->rowCount(), 1);
-    EXPECT_EQ(popup.grid_memlog->columnCount(), 3);
-    EXPECT_TRUE(popup.lb_phone->text().isEmpty());
+    const QTableWidget* grid = child<QTableWidget>(&popup, "grid_memlog");
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->columnCount(), 3);
+    EXPECT_TRUE(child<QLabel>(&popup, "lb_phone")->text().isEmpty());
 }

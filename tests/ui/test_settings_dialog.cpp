@@ -164,16 +164,17 @@ TEST_F(SettingDialog, OpensWithDefaultsAndTheStoredPhone)
     LoginInfo().LoginPhone = QStringLiteral("010-1111-2222");
     TFm_Setting dlg(nullptr);
     dlg.show();
-    EXPECT_FALSE(dlg.cb_autostart->isChecked());
-    EXPECT_TRUE(dlg.cb_icontop->isChecked());
-    EXPECT_FALSE(dlg.cb_popupopen->isChecked());
-    EXPECT_FALSE(dlg.cb_dualmonitor->isChecked());
-    EXPECT_FALSE(dlg.cb_tablet->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_autostart")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&dlg, "cb_icontop")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_popupopen")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_dualmonitor")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_tablet")->isChecked());
     // Without the key the start reads automatic sign-in off, but the dialog ticks it.
-    EXPECT_TRUE(dlg.cb_autologin->isChecked());
-    EXPECT_EQ(dlg.Label_phone->text(), QStringLiteral("휴대폰번호 : 010-1111-2222"));
-    EXPECT_EQ(dlg.lb_version->text(), QStringLiteral("ver ") + GetProductVersion());
-    EXPECT_EQ(dlg.sPageControl1->currentWidget(), dlg.sTabSheet_setting);
+    EXPECT_TRUE(child<QCheckBox>(&dlg, "cb_autologin")->isChecked());
+    EXPECT_EQ(child<QLabel>(&dlg, "Label_phone")->text(), QStringLiteral("휴대폰번호 : 010-1111-2222"));
+    EXPECT_EQ(child<QLabel>(&dlg, "lb_version")->text(), QStringLiteral("ver ") + GetProductVersion());
+    EXPECT_EQ(child<QStackedWidget>(&dlg, "sPageControl1")->currentWidget(),
+        child<QWidget>(&dlg, "sTabSheet_setting"));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("펀칠리 적립"));
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(dlg.windowFlags() & Qt::FramelessWindowHint);
@@ -188,8 +189,8 @@ TEST_F(SettingDialog, TextsOfTheOptionsPageAreThirteenPixelsAndFit)
 {
     TFm_Setting dlg(nullptr);
     dlg.show();
-    QList<QWidget*> texts { dlg.tab_setting, dlg.tab_log };
-    texts += dlg.sTabSheet_setting->findChildren<QWidget*>();
+    QList<QWidget*> texts { child<QPushButton>(&dlg, "tab_setting"), child<QPushButton>(&dlg, "tab_log") };
+    texts += child<QWidget>(&dlg, "sTabSheet_setting")->findChildren<QWidget*>();
     for (QWidget* w : std::as_const(texts)) {
         w->ensurePolished();
         QString text;
@@ -201,7 +202,7 @@ TEST_F(SettingDialog, TextsOfTheOptionsPageAreThirteenPixelsAndFit)
             text = g->title();
         SCOPED_TRACE(text.toStdString());
         // The version's 57 x 13 box is the size of an 11 px line.
-        EXPECT_EQ(w->font().pixelSize(), w == dlg.lb_version ? 11 : 13);
+        EXPECT_EQ(w->font().pixelSize(), w == child<QLabel>(&dlg, "lb_version") ? 11 : 13);
         if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)) {
             EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(text), w->width());
         }
@@ -215,13 +216,13 @@ TEST_F(SettingDialog, BothDisplayModesStoredOnShowAndSaveOnlyTheTablet)
         "1\r\n");
     TFm_Setting dlg(nullptr);
     dlg.show();
-    EXPECT_TRUE(dlg.cb_tablet->isChecked());
-    EXPECT_FALSE(dlg.cb_dualmonitor->isChecked());
-    EXPECT_FALSE(dlg.cb_icontop->isChecked());
-    EXPECT_TRUE(dlg.cb_popupopen->isChecked());
-    EXPECT_FALSE(dlg.cb_autologin->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&dlg, "cb_tablet")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_dualmonitor")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_icontop")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&dlg, "cb_popupopen")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_autologin")->isChecked());
 
-    QTest::mouseClick(dlg.btn_save, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "btn_save"), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.LogoutClose);
@@ -239,13 +240,15 @@ TEST_F(SettingDialog, DisplayModesExcludeEachOtherOnlyWhenTicked)
 {
     TFm_Setting dlg(nullptr);
     dlg.show();
-    dlg.cb_dualmonitor->click();
-    EXPECT_TRUE(dlg.cb_dualmonitor->isChecked());
-    dlg.cb_tablet->click();
-    EXPECT_TRUE(dlg.cb_tablet->isChecked());
-    EXPECT_FALSE(dlg.cb_dualmonitor->isChecked());
-    dlg.cb_tablet->click();
-    EXPECT_FALSE(dlg.cb_tablet->isChecked() || dlg.cb_dualmonitor->isChecked());
+    QCheckBox* dualmonitor = child<QCheckBox>(&dlg, "cb_dualmonitor");
+    QCheckBox* tablet = child<QCheckBox>(&dlg, "cb_tablet");
+    dualmonitor->click();
+    EXPECT_TRUE(dualmonitor->isChecked());
+    tablet->click();
+    EXPECT_TRUE(tablet->isChecked());
+    EXPECT_FALSE(dualmonitor->isChecked());
+    tablet->click();
+    EXPECT_FALSE(tablet->isChecked() || dualmonitor->isChecked());
 }
 
 TEST_F(SettingDialog, StartWithTheSystemEntryChangesOnlyWhenTheBoxDiffersFromTheLoadedState)
@@ -255,11 +258,11 @@ TEST_F(SettingDialog, StartWithTheSystemEntryChangesOnlyWhenTheBoxDiffersFromThe
     {
         TFm_Setting dlg(nullptr);
         dlg.show();
-        EXPECT_TRUE(dlg.cb_autostart->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(&dlg, "cb_autostart")->isChecked());
         EXPECT_TRUE(dlg.AutoStartChange);
         // On and off again before saving: the entry is left as it was.
-        dlg.cb_autostart->click();
-        dlg.cb_autostart->click();
+        child<QCheckBox>(&dlg, "cb_autostart")->click();
+        child<QCheckBox>(&dlg, "cb_autostart")->click();
         const QByteArray before = autostart.bytes();
         dlg.btn_saveClick();
         EXPECT_EQ(autostart.bytes(), before);
@@ -269,7 +272,7 @@ TEST_F(SettingDialog, StartWithTheSystemEntryChangesOnlyWhenTheBoxDiffersFromThe
     {
         TFm_Setting dlg(nullptr);
         dlg.show();
-        EXPECT_TRUE(dlg.cb_autostart->isChecked()); // the stored key now decides
+        EXPECT_TRUE(child<QCheckBox>(&dlg, "cb_autostart")->isChecked()); // the stored key now decides
         dlg.btn_saveClick();
         EXPECT_FALSE(autostart.exists());
     }
@@ -278,7 +281,7 @@ TEST_F(SettingDialog, StartWithTheSystemEntryChangesOnlyWhenTheBoxDiffersFromThe
     {
         TFm_Setting dlg(nullptr);
         dlg.show();
-        dlg.cb_autostart->click();
+        child<QCheckBox>(&dlg, "cb_autostart")->click();
         dlg.btn_saveClick();
         EXPECT_TRUE(autostart.exists());
         EXPECT_FALSE(IsAutoRunSet(kRunValueName));
@@ -288,8 +291,8 @@ TEST_F(SettingDialog, StartWithTheSystemEntryChangesOnlyWhenTheBoxDiffersFromThe
     {
         TFm_Setting dlg(nullptr);
         dlg.show();
-        EXPECT_FALSE(dlg.cb_autostart->isChecked());
-        dlg.cb_autostart->click();
+        EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_autostart")->isChecked());
+        child<QCheckBox>(&dlg, "cb_autostart")->click();
         dlg.btn_saveClick();
         QString value;
         ASSERT_TRUE(platform::readRunValue(kRunValueName, &value));
@@ -307,7 +310,7 @@ TEST_F(SettingDialog, UnusableSettingsFileIsLoggedAndTheDialogStillSavesAndClose
     LoginInfo().OP_Tablet = true;
     TFm_Setting dlg(nullptr);
     dlg.show();
-    EXPECT_FALSE(dlg.cb_icontop->isChecked()); // nothing was read
+    EXPECT_FALSE(child<QCheckBox>(&dlg, "cb_icontop")->isChecked()); // nothing was read
     dlg.btn_saveClick();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("설정이 저장되었습니다.") });
@@ -322,15 +325,15 @@ TEST_F(SettingDialog, LogoutQuestionCancelledKeepsTheDialogConfirmedClosesItUnsa
 {
     TFm_Setting dlg(nullptr);
     dlg.show();
-    dlg.cb_tablet->click();
+    child<QCheckBox>(&dlg, "cb_tablet")->click();
     presenter().answer = false;
-    QTest::mouseClick(dlg.btn_logout, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "btn_logout"), Qt::LeftButton);
     EXPECT_EQ(presenter().questions(), QStringList { QStringLiteral("펀칠리|로그아웃 하시겠습니까?") });
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.LogoutClose);
 
     presenter().answer = true;
-    QTest::mouseClick(dlg.btn_logout, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "btn_logout"), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(dlg.LogoutClose);
     EXPECT_FALSE(QFile::exists(settingIniPath()));
@@ -342,8 +345,8 @@ TEST_F(SettingDialog, CloseCrossLeavesWithoutSavingAndExecReturns)
 {
     TFm_Setting dlg(nullptr);
     QTimer::singleShot(0, &dlg, [&dlg] {
-        dlg.cb_popupopen->click();
-        QTest::mouseClick(dlg.btn_close, Qt::LeftButton);
+        child<QCheckBox>(&dlg, "cb_popupopen")->click();
+        QTest::mouseClick(child<TNimboImgButtom>(&dlg, "btn_close"), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.exec(), int(QDialog::Rejected));
     EXPECT_FALSE(dlg.LogoutClose);
@@ -357,15 +360,16 @@ TEST_F(SettingDialog, DraggedByTheTitleBandWhereTheSystemHasNoMoveLoop)
     dlg.show();
     const QPoint start = dlg.pos();
     // Positions are local to the band, which moves with the pointer.
-    const QPoint grab = dlg.Panel_title->mapToGlobal(QPoint(100, 20));
-    auto local = [&](QPoint global) { return dlg.Panel_title->mapFromGlobal(global); };
-    mouse(dlg.Panel_title, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
-    mouse(dlg.Panel_title, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
+    TNimboImgButtom* band = child<TNimboImgButtom>(&dlg, "Panel_title");
+    const QPoint grab = band->mapToGlobal(QPoint(100, 20));
+    auto local = [&](QPoint global) { return band->mapFromGlobal(global); };
+    mouse(band, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
+    mouse(band, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
     EXPECT_EQ(dlg.pos(), start + QPoint(30, 20));
-    mouse(dlg.Panel_title, QEvent::MouseButtonRelease, local(grab + QPoint(-40, 50)), Qt::NoButton);
+    mouse(band, QEvent::MouseButtonRelease, local(grab + QPoint(-40, 50)), Qt::NoButton);
     EXPECT_EQ(dlg.pos(), start + QPoint(-40, 50));
     // Later moves without a press do not drag.
-    mouse(dlg.Panel_title, QEvent::MouseMove, local(grab), Qt::NoButton);
+    mouse(band, QEvent::MouseMove, local(grab), Qt::NoButton);
     EXPECT_EQ(dlg.pos(), start + QPoint(-40, 50));
 }
 
@@ -393,13 +397,13 @@ TEST_F(SettingLogPage, FetchedOnceNewestFirstWithThePhoneFormatted)
     TFm_Setting dlg(nullptr);
     dlg.show();
     EXPECT_EQ(logRequests(), 0u) << "nothing is fetched before the page is shown";
-    QTest::mouseClick(dlg.tab_log, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "tab_log"), Qt::LeftButton);
     ASSERT_TRUE(dlg.isDrawLog);
     const nlohmann::json sent = requestsTo(QStringLiteral("/shop_card/log"));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value("body", std::string()), R"({"member_id":""})");
 
-    const QTableView* grid = dlg.grid_savelog;
+    const QTableView* grid = child<QTableView>(&dlg, "grid_savelog");
     ASSERT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(header(grid, 6), QStringLiteral("적립수"));
     EXPECT_EQ(cell(grid, 0, 0), QStringLiteral("2024-11-30 09:41:05"));
@@ -410,9 +414,9 @@ TEST_F(SettingLogPage, FetchedOnceNewestFirstWithThePhoneFormatted)
         EXPECT_EQ(grid->horizontalHeader()->sectionSize(c), savelog::columnWidths()[size_t(c)]) << c;
 
     // Back to the options and to the log again, and a click on its own tab.
-    QTest::mouseClick(dlg.tab_setting, Qt::LeftButton);
-    QTest::mouseClick(dlg.tab_log, Qt::LeftButton);
-    QTest::mouseClick(dlg.tab_log, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "tab_setting"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "tab_log"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "tab_log"), Qt::LeftButton);
     EXPECT_EQ(logRequests(), 1u);
     EXPECT_TRUE(presenter().messages().isEmpty());
     EXPECT_EQ(logStartingWith(QStringLiteral("[TFm_Setting.DrawLog]")).size(), 1);
@@ -426,17 +430,19 @@ TEST_F(SettingLogPage, EmptyLogShowsTheHeaderAndOneEmptyRowPointShopNamesPoints)
         dlg.show();
         dlg.showPage(1);
         EXPECT_TRUE(dlg.isDrawLog);
-        ASSERT_EQ(dlg.grid_savelog->model()->rowCount(), 1);
+        const QTableView* grid = child<QTableView>(&dlg, "grid_savelog");
+        ASSERT_EQ(grid->model()->rowCount(), 1);
         for (int c = 0; c < 7; ++c)
-            EXPECT_TRUE(cell(dlg.grid_savelog, 0, c).isEmpty());
-        EXPECT_EQ(header(dlg.grid_savelog, 0), QStringLiteral("적립시간"));
+            EXPECT_TRUE(cell(grid, 0, c).isEmpty());
+        EXPECT_EQ(header(grid, 0), QStringLiteral("적립시간"));
     }
     signInAs(QStringLiteral("2002"), true);
     TFm_Setting dlg(nullptr);
     dlg.show();
     dlg.showPage(1);
-    EXPECT_EQ(header(dlg.grid_savelog, 6), QStringLiteral("포인트"));
-    EXPECT_EQ(cell(dlg.grid_savelog, 0, 6), QStringLiteral("350"));
+    const QTableView* grid = child<QTableView>(&dlg, "grid_savelog");
+    EXPECT_EQ(header(grid, 6), QStringLiteral("포인트"));
+    EXPECT_EQ(cell(grid, 0, 6), QStringLiteral("350"));
 }
 
 TEST_F(SettingLogPage, FailuresNoReplyRetriesRefusalIsShownOnceMalformedIsLoggedOnly)
@@ -454,7 +460,7 @@ TEST_F(SettingLogPage, FailuresNoReplyRetriesRefusalIsShownOnceMalformedIsLogged
         dlg.showPage(0);
         dlg.showPage(1);
         EXPECT_TRUE(dlg.isDrawLog);
-        EXPECT_EQ(dlg.grid_savelog->model()->rowCount(), 3);
+        EXPECT_EQ(child<QTableView>(&dlg, "grid_savelog")->model()->rowCount(), 3);
         EXPECT_EQ(logRequests(), 2u);
     }
     presenter().clear();

@@ -420,8 +420,9 @@ TEST_F(StampShopTest, FreeOptionTextComesFromTheMemoPopup)
         QTimer::singleShot(0, [typed, save] {
             auto* popup = qobject_cast<TFm_Popup*>(QApplication::activeModalWidget());
             ASSERT_NE(popup, nullptr);
-            popup->edit_memo_option->setPlainText(typed);
-            click(save ? popup->btn_save_option : popup->btn_cancel_option);
+            testsupport::child<QPlainTextEdit>(popup, "edit_memo_option")->setPlainText(typed);
+            click(save ? testsupport::child<TNimboImgButtom>(popup, "btn_save_option")
+                       : testsupport::child<TNimboImgButtom>(popup, "btn_cancel_option"));
         });
     };
     answer(QStringLiteral("  생일 쿠폰  "), true);
@@ -435,8 +436,8 @@ TEST_F(StampShopTest, FreeOptionTextComesFromTheMemoPopup)
     QTimer::singleShot(0, [&] {
         auto* popup = qobject_cast<TFm_Popup*>(QApplication::activeModalWidget());
         ASSERT_NE(popup, nullptr);
-        seen = popup->edit_memo_option->toPlainText();
-        click(popup->btn_close_option);
+        seen = testsupport::child<QPlainTextEdit>(popup, "edit_memo_option")->toPlainText();
+        click(testsupport::child<TNimboImgButtom>(popup, "btn_close_option"));
     });
     click(s->option_bg);
     pick(s->option_list, 2);
@@ -469,7 +470,7 @@ TEST_F(StampShopTest, SettingsDialogOutcomes)
     // number typed at the counter, and the controller hears OnUseTablet.
     EXPECT_FALSE(s->is_tablet);
     whenDialogUp([](TFm_Setting& d) {
-        d.cb_tablet->setChecked(true);
+        testsupport::child<QCheckBox>(&d, "cb_tablet")->setChecked(true);
         d.btn_saveClick();
     });
     click(s->btn_setting);
@@ -480,7 +481,7 @@ TEST_F(StampShopTest, SettingsDialogOutcomes)
 
     // Closed with the tablet off again.
     whenDialogUp([](TFm_Setting& d) {
-        d.cb_tablet->setChecked(false);
+        testsupport::child<QCheckBox>(&d, "cb_tablet")->setChecked(false);
         d.btn_saveClick();
     });
     click(s->btn_setting);
@@ -672,8 +673,8 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
     // The total-saves cell opens the history.
     int rows = 0;
     whenPopupUp([&](TFm_Popup& p) {
-        rows = p.grid_memlog->rowCount();
-        EXPECT_TRUE(p.Panel_Log->isVisible());
+        rows = testsupport::child<QTableWidget>(&p, "grid_memlog")->rowCount();
+        EXPECT_TRUE(testsupport::child<QWidget>(&p, "Panel_Log")->isVisible());
         p.btn_closeClick();
     });
     clickCell(panel, 0, 3);
@@ -687,8 +688,8 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
     presenter().clear();
     bool shown = false;
     whenPopupUp([&](TFm_Popup& p) {
-        shown = p.Panel_Log->isVisible();
-        rows = p.grid_memlog->rowCount();
+        shown = testsupport::child<QWidget>(&p, "Panel_Log")->isVisible();
+        rows = testsupport::child<QTableWidget>(&p, "grid_memlog")->rowCount();
         p.btn_closeClick();
     });
     clickCell(panel, 2, 3);
@@ -701,9 +702,10 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
     const QString memo = QString(60, QChar(u'메'));
     QString opened;
     whenPopupUp([&](TFm_Popup& p) {
-        opened = p.edit_memo_member->toPlainText();
-        p.edit_memo_member->setPlainText(QStringLiteral("  ") + memo + QStringLiteral("  "));
-        click(p.btn_save_member);
+        opened = testsupport::child<QPlainTextEdit>(&p, "edit_memo_member")->toPlainText();
+        testsupport::child<QPlainTextEdit>(&p, "edit_memo_member")
+            ->setPlainText(QStringLiteral("  ") + memo + QStringLiteral("  "));
+        click(testsupport::child<TNimboImgButtom>(&p, "btn_save_member"));
     });
     clickCell(panel, 1, 5);
     EXPECT_EQ(opened, QStringLiteral("라떼는 오트밀크로"));
@@ -724,8 +726,8 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
         service().fault(QStringLiteral("/shop/add_memo"), QString::fromUtf8(c.fault), 1, 200,
             QStringLiteral(R"({"result":false,"msg":"%1"})").arg(QString::fromUtf8(c.message)));
         whenPopupUp([](TFm_Popup& p) {
-            p.edit_memo_member->setPlainText(QStringLiteral("짧게"));
-            click(p.btn_save_member);
+            testsupport::child<QPlainTextEdit>(&p, "edit_memo_member")->setPlainText(QStringLiteral("짧게"));
+            click(testsupport::child<TNimboImgButtom>(&p, "btn_save_member"));
         });
         clickCell(panel, 1, 5);
         EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
@@ -945,9 +947,9 @@ TEST_F(BenefitWindowTest, ARefusedBenefitIsCancelledTheOthersConfirmedOnce)
     // Cookie (5 of 12), then the Americano needs 10 of the 7 left, then the cake.
     auto w = show({ benefit("501", "9001", "쿠키 1개", "5"), benefit("501", "9001", "아메리카노 1잔", "10"),
         benefit("502", "9002", "조각 케이크", "6") });
-    EXPECT_EQ(w->lb_phone->text(), QStringLiteral("010-1234-5678"));
-    EXPECT_EQ(w->stampuse_list->geometry(), QRect(15, 105, 310, 84));
-    click(w->btn_confirm);
+    EXPECT_EQ(testsupport::child<QLabel>(w.get(), "lb_phone")->text(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(testsupport::child<QListWidget>(w.get(), "stampuse_list")->geometry(), QRect(15, 105, 310, 84));
+    click(testsupport::child<TNimboImgButtom>(w.get(), "btn_confirm"));
     EXPECT_EQ(tablet(2),
         (QStringList { cancel("01012345678", false),
             QStringLiteral(
@@ -962,9 +964,9 @@ TEST_F(BenefitWindowTest, ARefusedBenefitIsCancelledTheOthersConfirmedOnce)
 TEST_F(BenefitWindowTest, PlacesItsListCutsNamesAndCancels)
 {
     auto w = show({ benefit("502", "9002", "시즌 한정 딸기 생크림 케이크 두 조각 세트", "6") });
-    EXPECT_EQ(w->stampuse_list->geometry(), QRect(15, 148, 310, 28));
-    EXPECT_EQ(w->stampuse_list->item(0)->text().size(), 22);
-    click(w->btn_exit);
+    EXPECT_EQ(testsupport::child<QListWidget>(w.get(), "stampuse_list")->geometry(), QRect(15, 148, 310, 28));
+    EXPECT_EQ(testsupport::child<QListWidget>(w.get(), "stampuse_list")->item(0)->text().size(), 22);
+    click(testsupport::child<TNimboImgButtom>(w.get(), "btn_exit"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("혜택 사용이 취소되었습니다.") });
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(tablet(1), QStringList { cancel("01012345678", false) });
@@ -974,7 +976,7 @@ TEST_F(BenefitWindowTest, PlacesItsListCutsNamesAndCancels)
     w->show();
     presenter().clear();
     service().fault(QStringLiteral("/shop_card/use_benefit"), QStringLiteral("empty"));
-    click(w->btn_confirm);
+    click(testsupport::child<TNimboImgButtom>(w.get(), "btn_confirm"));
     EXPECT_EQ(presenter().messages(),
         QStringList { QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.") });
     EXPECT_TRUE(w->isVisible());
@@ -992,11 +994,12 @@ TEST_F(BenefitWindowTest, ARequestArrivingWhileUpRefillsTheWindowAndIsWhatConfir
     second.benefit_list = { benefit("502", "9002", "조각 케이크", "6") };
     w->setCustomerInfo(second);
     w->show();
-    EXPECT_EQ(w->lb_phone->text(), QStringLiteral("010-9876-5678"));
-    ASSERT_EQ(w->stampuse_list->count(), 1);
-    EXPECT_EQ(w->stampuse_list->item(0)->text(), QStringLiteral("조각 케이크"));
-    EXPECT_EQ(w->stampuse_list->geometry(), QRect(15, 148, 310, 28));
-    click(w->btn_confirm);
+    EXPECT_EQ(testsupport::child<QLabel>(w.get(), "lb_phone")->text(), QStringLiteral("010-9876-5678"));
+    ASSERT_EQ(testsupport::child<QListWidget>(w.get(), "stampuse_list")->count(), 1);
+    EXPECT_EQ(testsupport::child<QListWidget>(w.get(), "stampuse_list")->item(0)->text(),
+        QStringLiteral("조각 케이크"));
+    EXPECT_EQ(testsupport::child<QListWidget>(w.get(), "stampuse_list")->geometry(), QRect(15, 148, 310, 28));
+    click(testsupport::child<TNimboImgButtom>(w.get(), "btn_confirm"));
     const QStringList sent = requestBodies(QStringLiteral("/shop_card/use_benefit"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].contains(QStringLiteral(R"("member_card_id":"9002")"))) << sent[0].toStdString();
@@ -1020,8 +1023,8 @@ TEST_F(BenefitWindowTest, EveryDragAreaMovesItsWindowWhereTheSystemHasNoMoveLoop
         { s.get(), s->Image1, "body" },
         { s.get(), s->img_stampuse_title, "benefit panel's band" },
         { s.get(), s->lb_stampuse_note, "benefit panel's note" },
-        { window.get(), window->bg, "benefit window" },
-        { &popup, popup.Panel_OptionMemo->childAt(20, 10), "popup's band" },
+        { window.get(), testsupport::child<TNimboImgButtom>(window.get(), "bg"), "benefit window" },
+        { &popup, testsupport::child<QWidget>(&popup, "Panel_OptionMemo")->childAt(20, 10), "popup's band" },
     };
     for (const auto& c : cases) {
         ASSERT_NE(c.handle, nullptr) << c.area;

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+using testsupport::child;
 using testsupport::mouse;
 using testsupport::TempDataDir;
 
@@ -95,9 +96,10 @@ TEST(WaitIcon, DraggedPlaceSurvivesARestart)
         // Positions are local to the bar, which moves with the pointer.
         const QPoint grab = start + QPoint(10, 10);
         auto local = [&](QPoint global) { return global - icon.pos(); };
-        mouse(icon.Image1, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
-        mouse(icon.Image1, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
-        mouse(icon.Image1, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
+        TNimboImgButtom* bar = child<TNimboImgButtom>(&icon, "Image1");
+        mouse(bar, QEvent::MouseButtonPress, local(grab), Qt::LeftButton);
+        mouse(bar, QEvent::MouseMove, local(grab + QPoint(30, 20)), Qt::LeftButton);
+        mouse(bar, QEvent::MouseButtonRelease, local(grab + QPoint(60, 40)), Qt::NoButton);
         dropped = icon.pos();
         EXPECT_EQ(dropped, start + QPoint(60, 40));
     }
@@ -113,12 +115,13 @@ TEST(WaitIcon, PictureClickHidesThenRaisesOnWaitClick)
     icon.show();
     QList<bool> visibleAtEvent;
     QObject::connect(&icon, &TWaitView::OnWaitClick, [&] { visibleAtEvent << icon.isVisible(); });
-    click(icon.img_bg);
+    TNimboImgButtom* logo = child<TNimboImgButtom>(&icon, "img_bg");
+    click(logo);
     EXPECT_EQ(visibleAtEvent, QList<bool> { false });
     // The second press of a double click counts once more.
     icon.show();
-    mouse(icon.img_bg, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton);
-    mouse(icon.img_bg, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    mouse(logo, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton);
+    mouse(logo, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
     EXPECT_EQ(visibleAtEvent.size(), 2);
 }
 
@@ -131,14 +134,15 @@ TEST(WaitIcon, ExitAsksFirstFromTheButtonAndFromTheSystemClose)
     icon.show();
 
     presenter.answer = false;
-    click(icon.btn_exit);
+    click(child<TNimboImgButtom>(&icon, "btn_exit"));
     EXPECT_FALSE(icon.close()) << "the system close is refused";
     EXPECT_TRUE(icon.isVisible());
     EXPECT_EQ(closing.count(), 0);
     EXPECT_EQ(presenter.questions(), QStringList(2, QStringLiteral("펀칠리|프로그램을 종료하시겠습니까?")));
     EXPECT_EQ(presenter.questionOwners(), (QList<QObject*> { &icon, &icon }))
         << "the box belongs to the icon";
-    EXPECT_FALSE(icon.btn_exit->down()) << "the pressed look ends with the release";
+    EXPECT_FALSE(child<TNimboImgButtom>(&icon, "btn_exit")->down())
+        << "the pressed look ends with the release";
 
     presenter.answer = true;
     icon.close();

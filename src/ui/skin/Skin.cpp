@@ -1,68 +1,41 @@
+// Colours, fonts and text drawing; the pictures are drawn in SkinPictures.cpp
+// and SkinCustomer.cpp.
 #include "Skin.h"
+
+#include "SkinCache.h"
 
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QTextLayout>
 #include <QWidget>
 
-#include <cmath>
-#include <functional>
-
 namespace skin {
 
-namespace {
-
-    // Pictures are drawn on the GUI thread only, so the cache needs no lock.
-    QHash<QString, QPixmap>& cache()
-    {
-        static QHash<QString, QPixmap> pictures;
-        return pictures;
-    }
+namespace detail {
 
     QPixmap cached(const QString& key, const std::function<QPixmap()>& draw)
     {
+        // Pictures are drawn on the GUI thread only, so the cache needs no lock.
+        static QHash<QString, QPixmap> pictures;
         install();
-        auto it = cache().constFind(key);
-        if (it != cache().constEnd())
+        auto it = pictures.constFind(key);
+        if (it != pictures.constEnd())
             return *it;
         QPixmap p = draw();
-        cache().insert(key, p);
+        pictures.insert(key, p);
         return p;
     }
 
-    QPixmap blank(QSize size, const QColor& fill = Qt::transparent)
+    QPixmap blank(QSize size, const QColor& fill)
     {
         QPixmap p(size);
         p.fill(fill);
         return p;
     }
 
-    void drawCross(QPainter& p, const QRectF& box, const QColor& color, qreal width)
-    {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(box.topLeft(), box.bottomRight());
-        p.drawLine(box.topRight(), box.bottomLeft());
-    }
-
-    // The product's mark: a stamp ring with a "P" inside.
-    void drawStampMark(QPainter& p, const QRectF& ring, const QColor& color)
-    {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(color, qMax<qreal>(2.0, ring.width() / 12.0)));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(ring.adjusted(1, 1, -1, -1));
-        QFont f = entryFont(qRound(ring.height() * 0.58));
-        p.setFont(f);
-        p.drawText(ring, Qt::AlignCenter, QStringLiteral("P"));
-        p.restore();
-    }
-
-} // namespace
+} // namespace detail
 
 QString windowTitle() { return QStringLiteral("펀칠리 적립"); }
 
@@ -247,188 +220,19 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
     return lines;
 }
 
-QPixmap waitBar()
+QPixmap textPicture(const QString& text, const QFont& font, const QColor& color, QSize size)
 {
-    return cached(QStringLiteral("waitBar"), [] {
-        QPixmap pm = blank(QSize(85, 26), darkButton());
-        QPainter p(&pm);
-        // The close button (x 58..83) is black: the bar's last column joins it.
-        p.fillRect(QRect(58, 0, 27, 26), Qt::black);
-        p.setPen(Qt::white);
-        p.setFont(entryFont(10));
-        // Left part only: the close button covers x 58..84.
-        drawTextLine(p, QRect(6, 0, 52, 26), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
-        return pm;
-    });
-}
-
-QPixmap waitLogo()
-{
-    return cached(QStringLiteral("waitLogo"), [] {
-        QPixmap pm = blank(QSize(85, 59), logoRed());
-        QPainter p(&pm);
-        drawStampMark(p, QRectF(27.5, 5, 30, 30), Qt::white);
-        p.setPen(Qt::white);
-        p.setFont(entryFont(12));
-        drawTextLine(p, QRect(0, 37, 85, 18), Qt::AlignCenter, QStringLiteral("펀칠리"));
-        return pm;
-    });
-}
-
-QPixmap waitClose(bool pressed)
-{
-    return cached(pressed ? QStringLiteral("waitClose1") : QStringLiteral("waitClose0"), [pressed] {
-        QPixmap pm = blank(QSize(26, 26), pressed ? QColor(70, 70, 70) : QColor(0, 0, 0));
-        QPainter p(&pm);
-        drawCross(p, QRectF(8.5, 8.5, 9, 9), Qt::white, 2.0);
-        return pm;
-    });
-}
-
-QPixmap titleBand()
-{
-    return cached(QStringLiteral("titleBand"), [] {
-        QPixmap pm = blank(QSize(724, 67), titleDark());
-        QPainter p(&pm);
-        drawStampMark(p, QRectF(20, 14, 39, 39), coral());
-        p.setPen(Qt::white);
-        p.setFont(entryFont(22));
-        drawTextLine(p, QRect(70, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PUNCHLY"));
-        p.setPen(QColor(190, 190, 190));
-        p.setFont(captionFont(14));
-        drawTextLine(
-            p, QRect(195, 0, 200, 67), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("펀칠리 적립"));
-        // The close cross sits at 680,24 over the band.
-        p.drawPixmap(680, 24, closeCross());
-        return pm;
-    });
-}
-
-QPixmap closeCross()
-{
-    return cached(QStringLiteral("closeCross"), [] {
-        QPixmap pm = blank(QSize(22, 22));
-        QPainter p(&pm);
-        drawCross(p, QRectF(3, 3, 16, 16), Qt::white, 2.5);
-        return pm;
-    });
-}
-
-void paintBody(QPainter& p, QPoint topLeft, int keypadLeft)
-{
-    const QRect area(topLeft, QSize(724, 417));
-    p.fillRect(area, Qt::white);
-    if (keypadLeft >= 0 && keypadLeft < 724)
-        p.fillRect(QRect(topLeft.x() + keypadLeft, topLeft.y(), 724 - keypadLeft, 417), bodyLight());
-    p.setPen(border());
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(topLeft, QSize(723, 416)));
-}
-
-QPixmap keypadKey(const QString& label, KeyState state) { return pushKey(QSize(75, 85), label, state); }
-
-QPixmap pushKey(QSize size, const QString& label, KeyState state)
-{
-    const QString key
-        = QStringLiteral("key%1x%2|%3|%4").arg(size.width()).arg(size.height()).arg(int(state)).arg(label);
-    return cached(key, [size, label, state] {
-        const QColor fill = state == KeyState::Pressed ? keyPressed()
-            : state == KeyState::Hover                 ? QColor(250, 250, 250)
-                                                       : QColor(Qt::white);
-        QPixmap pm = blank(size, fill);
-        QPainter p(&pm);
-        p.setPen(state == KeyState::Hover ? cancelGrey() : keyBorder());
-        p.drawRect(0, 0, size.width() - 1, size.height() - 1);
-        p.setPen(textDark());
-        const bool word = label.size() > 1;
-        p.setFont(entryFont(word ? 15 : 28));
-        drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, label);
-        return pm;
-    });
-}
-
-QPixmap sideButton(QSize size, const QString& text, bool down)
-{
-    const QString key
-        = QStringLiteral("side%1x%2|%3|%4").arg(size.width()).arg(size.height()).arg(down).arg(text);
-    return cached(key, [size, text, down] {
-        QPixmap pm = blank(size, down ? coral() : darkButton());
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(Qt::white);
-        p.setFont(captionFont(15, true));
-        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, text);
-        return pm;
-    });
-}
-
-QPixmap choiceButton(QSize size, const QString& text, bool down)
-{
-    const QString key
-        = QStringLiteral("choice%1x%2|%3|%4").arg(size.width()).arg(size.height()).arg(down).arg(text);
-    return cached(key, [size, text, down] {
-        QPixmap pm = blank(size, Qt::white);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        const QColor color = down ? coral() : cancelGrey();
-        p.setPen(QPen(color, 2));
-        p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
-        p.setPen(color);
-        p.setFont(entryFont(20));
-        drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
-        return pm;
-    });
-}
-
-QPixmap dropFace(QSize size)
-{
-    return cached(QStringLiteral("drop%1x%2").arg(size.width()).arg(size.height()), [size] {
-        QPixmap pm = blank(size, Qt::white);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(keyBorder());
-        p.drawRect(0, 0, size.width() - 1, size.height() - 1);
-        const qreal cx = size.width() - 12.0;
-        const qreal cy = size.height() / 2.0;
-        QPainterPath arrow;
-        arrow.moveTo(cx - 4, cy - 2);
-        arrow.lineTo(cx + 4, cy - 2);
-        arrow.lineTo(cx, cy + 3);
-        arrow.closeSubpath();
-        p.fillPath(arrow, cancelGrey());
-        return pm;
-    });
-}
-
-QPixmap gridBitmap(const QString& name)
-{
-    struct Bitmap {
-        const char* name;
-        int width;
-        const char* text;
-        bool red;
-    };
-    static const Bitmap bitmaps[] = {
-        { "save_btn", 52, "적립/차감", true },
-        { "use_btn", 33, "사용", false },
-        { "stamp_edit_btn", 33, "수정", false },
-        { "point_edit_btn", 50, "수정", false },
-    };
-    for (const Bitmap& b : bitmaps) {
-        if (name != QLatin1String(b.name))
-            continue;
-        return cached(QStringLiteral("grid|") + name, [b] {
-            const QSize size(b.width, 28);
-            QPixmap pm = blank(size, b.red ? coral() : darkButton());
-            QPainter p(&pm);
-            p.setRenderHint(QPainter::TextAntialiasing);
-            p.setPen(Qt::white);
-            p.setFont(captionFont(11, true));
-            drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, QString::fromUtf8(b.text));
-            return pm;
-        });
-    }
-    return {};
+    install();
+    const QSize measured = textSize(text, font);
+    const QSize natural(qMax(1, measured.width()), qMax(1, measured.height()));
+    const QSize s = size.isEmpty() ? natural : size;
+    QPixmap pm = detail::blank(s);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(color);
+    p.setFont(font);
+    drawTextLine(p, QRect(QPoint(0, 0), s), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return pm;
 }
 
 QColor buttonColor(ButtonKind kind)
@@ -444,24 +248,6 @@ QColor buttonColor(ButtonKind kind)
     return darkButton();
 }
 
-QPixmap button(QSize size, const QString& text, ButtonKind kind, int pixelSize)
-{
-    const QString key = QStringLiteral("btn%1x%2|%3|%4|%5")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(int(kind))
-                            .arg(pixelSize)
-                            .arg(text);
-    return cached(key, [=] {
-        QPixmap pm = blank(size, buttonColor(kind));
-        QPainter p(&pm);
-        p.setPen(Qt::white);
-        p.setFont(captionFont(pixelSize, true));
-        drawTextLine(p, QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
-        return pm;
-    });
-}
-
 QString buttonStyleSheet(ButtonKind kind, int pixelSize)
 {
     install();
@@ -469,95 +255,6 @@ QString buttonStyleSheet(ButtonKind kind, int pixelSize)
                           "font-size: %3px; border: none;")
         .arg(buttonColor(kind).name(), captionFamily())
         .arg(pixelSize);
-}
-
-QPixmap smallTitleBand(int width, const QString& title)
-{
-    return cached(QStringLiteral("small%1|%2").arg(width).arg(title), [width, title] {
-        QPixmap pm = blank(QSize(qMax(1, width), kSmallTitleHeight), smallTitle());
-        QPainter p(&pm);
-        if (!title.isEmpty()) {
-            p.setPen(Qt::white);
-            p.setFont(captionFont(13, true));
-            drawTextLine(p, QRect(15, 0, qMax(0, width - 60), kSmallTitleHeight),
-                Qt::AlignVCenter | Qt::AlignLeft, title);
-        }
-        p.drawPixmap(width - 32, (kSmallTitleHeight - 22) / 2, closeCross());
-        return pm;
-    });
-}
-
-// Radio and check marks share the frame: grey at rest, coral when on.
-static QPixmap mark(bool round, bool on, int size)
-{
-    const QString key = QStringLiteral("mark%1|%2|%3").arg(round).arg(on).arg(size);
-    return cached(key, [round, on, size] {
-        QPixmap pm = blank(QSize(size, size));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(2, 2, size - 4, size - 4);
-        p.setPen(QPen(on ? coral() : cancelGrey(), 2));
-        p.setBrush(on && !round ? coral() : QColor(Qt::white));
-        if (round)
-            p.drawEllipse(box);
-        else
-            p.drawRoundedRect(box, 3, 3);
-        if (!on)
-            return pm;
-        if (round) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(coral());
-            const qreal inset = size * 0.25;
-            p.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
-        } else {
-            p.setPen(
-                QPen(Qt::white, qMax<qreal>(2.0, size / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            QPainterPath tick;
-            tick.moveTo(size * 0.27, size * 0.52);
-            tick.lineTo(size * 0.44, size * 0.68);
-            tick.lineTo(size * 0.74, size * 0.34);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(tick);
-        }
-        return pm;
-    });
-}
-
-QPixmap radioMark(bool on, int size) { return mark(true, on, size); }
-
-QPixmap checkMark(bool on, int size) { return mark(false, on, size); }
-
-QPixmap entryFrame(QSize size, bool focused)
-{
-    const QString key = QStringLiteral("frame%1x%2|%3").arg(size.width()).arg(size.height()).arg(focused);
-    return cached(key, [size, focused] {
-        QPixmap pm = blank(size, Qt::white);
-        QPainter p(&pm);
-        p.setPen(QPen(focused ? coral() : keyBorder(), 2));
-        p.drawRect(QRectF(1, 1, size.width() - 2, size.height() - 2));
-        return pm;
-    });
-}
-
-QPixmap textPicture(const QString& text, const QFont& font, const QColor& color, QSize size)
-{
-    install();
-    const QSize measured = textSize(text, font);
-    const QSize natural(qMax(1, measured.width()), qMax(1, measured.height()));
-    const QSize s = size.isEmpty() ? natural : size;
-    QPixmap pm = blank(s);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(color);
-    p.setFont(font);
-    drawTextLine(p, QRect(QPoint(0, 0), s), Qt::AlignVCenter | Qt::AlignLeft, text);
-    return pm;
-}
-
-QPixmap separator(int width)
-{
-    return cached(
-        QStringLiteral("sep%1").arg(width), [width] { return blank(QSize(qMax(1, width), 1), keyBorder()); });
 }
 
 void applyWindowLook(QWidget* window, bool stayOnTop)
@@ -569,151 +266,6 @@ void applyWindowLook(QWidget* window, bool stayOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     window->setWindowFlags(flags);
     window->setWindowTitle(windowTitle());
-}
-
-QPixmap dualPopupBack()
-{
-    return cached(QStringLiteral("dualBack"), [] {
-        // Opaque: nothing of the counter screen may show through the hint.
-        QPixmap pm = blank(QSize(724, 417), QColor(40, 40, 40));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(Qt::white);
-        p.setFont(entryFont(22, true));
-        drawTextLine(
-            p, QRect(0, 28, 724, 40), Qt::AlignCenter, QStringLiteral("적립이 완료될 때까지 기다려주세요."));
-        return pm;
-    });
-}
-
-QPixmap dualInfoBox()
-{
-    return cached(QStringLiteral("dualInfo"), [] {
-        QPixmap pm = blank(QSize(550, 147));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(0, 0, 550, 147), 10, 10);
-        p.setPen(QPen(border(), 1));
-        p.drawLine(30, 74, 520, 74);
-        p.setPen(textDark());
-        p.setFont(entryFont(22, true));
-        drawTextLine(p, QRect(34, 0, 200, 74), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("적립예정"));
-        drawTextLine(
-            p, QRect(34, 74, 200, 73), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("휴대폰번호"));
-        return pm;
-    });
-}
-
-QPixmap dualHint()
-{
-    return cached(QStringLiteral("dualHint"), [] {
-        QPixmap pm = blank(QSize(724, 72));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(QColor(220, 220, 220));
-        p.setFont(captionFont(15));
-        p.drawText(QRect(0, 0, 724, 72), Qt::AlignCenter,
-            QStringLiteral(
-                "고객님이 Enter를 누르지 않으면\n[적립처리] 버튼을 눌러 적립을 완료할 수 있습니다."));
-        return pm;
-    });
-}
-
-namespace {
-
-    QPixmap customerCard(QSize size)
-    {
-        QPixmap pm = blank(size);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(border(), 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 18, 18);
-        return pm;
-    }
-
-    void drawStar(QPainter& p, QPointF centre, qreal outer, const QColor& color)
-    {
-        QPolygonF star;
-        for (int i = 0; i < 10; ++i) {
-            const qreal r = i % 2 ? outer * 0.45 : outer;
-            const qreal a = M_PI / 2 + i * M_PI / 5;
-            star << QPointF(centre.x() + r * std::cos(a), centre.y() - r * std::sin(a));
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawPolygon(star);
-    }
-
-} // namespace
-
-QPixmap customerBeforeSave()
-{
-    return cached(QStringLiteral("custBefore"), [] {
-        QPixmap pm = customerCard(QSize(673, 484));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(textDark());
-        p.setFont(entryFont(30, true));
-        drawTextLine(p, QRect(0, 24, 673, 50), Qt::AlignCenter, QStringLiteral("적립예정"));
-        // Frames of the number (lb_before) and of the phone box.
-        p.setPen(QPen(customerPink(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(176, 90, 322, 112), 12, 12);
-        p.setPen(QPen(keyBorder(), 2));
-        p.drawRoundedRect(QRectF(16, 244, 641, 81), 10, 10);
-        p.setPen(QColor(110, 110, 110));
-        p.setFont(captionFont(14));
-        drawTextLine(p, QRect(20, 216, 633, 24), Qt::AlignCenter,
-            QStringLiteral("휴대폰 번호를 입력하고 Enter를 눌러주세요."));
-        p.setFont(captionFont(12));
-        p.drawText(QRect(30, 340, 613, 120), Qt::AlignCenter | Qt::TextWordWrap,
-            QStringLiteral("번호를 입력하시면 서비스 이용약관, 개인정보 수집 및 이용, "
-                           "개인정보 제3자(매장) 제공에 동의하는 것으로 간주됩니다."));
-        return pm;
-    });
-}
-
-QPixmap customerLoading()
-{
-    return cached(QStringLiteral("custLoading"), [] {
-        QPixmap pm = customerCard(QSize(680, 405));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawStar(p, QPointF(340, 120), 56, QColor(255, 150, 190));
-        p.setPen(textDark());
-        p.setFont(entryFont(40, true));
-        drawTextLine(p, QRect(0, 200, 680, 60), Qt::AlignCenter, QStringLiteral("적립중입니다"));
-        p.setPen(QColor(110, 110, 110));
-        p.setFont(entryFont(24, false));
-        drawTextLine(p, QRect(0, 270, 680, 40), Qt::AlignCenter, QStringLiteral("잠시만 기다려주세요."));
-        return pm;
-    });
-}
-
-QPixmap customerAfterSave()
-{
-    return cached(QStringLiteral("custAfter"), [] {
-        QPixmap pm = customerCard(QSize(680, 405));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(customerPink(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(189, 16, 302, 106), 12, 12);
-        p.setPen(textDark());
-        p.setFont(entryFont(36, true));
-        drawTextLine(p, QRect(0, 140, 680, 60), Qt::AlignCenter, QStringLiteral("적립완료 되었습니다."));
-        // The balance box: its caption at the left, lb_current at the right.
-        p.setPen(QPen(keyBorder(), 2));
-        p.drawRoundedRect(QRectF(20, 296, 640, 100), 12, 12);
-        p.setPen(textDark());
-        p.setFont(entryFont(28, true));
-        drawTextLine(
-            p, QRect(50, 296, 200, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("현재보유"));
-        return pm;
-    });
 }
 
 } // namespace skin
