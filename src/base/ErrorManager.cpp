@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Folders.h"
+#include "TextHelpers.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
@@ -143,15 +144,7 @@ namespace {
 // the box minutes to lay out, and the log would keep all of it.
 constexpr qsizetype kMaxMessageChars = 1000;
 
-QString cutMessage(const QString& text)
-{
-    if (text.size() <= kMaxMessageChars)
-        return text;
-    qsizetype n = kMaxMessageChars - 1;
-    if (text.at(n - 1).isHighSurrogate())
-        --n;
-    return text.left(n) + QChar(0x2026);
-}
+QString cutMessage(const QString& text) { return CutText(text, kMaxMessageChars); }
 
 } // namespace
 

@@ -120,3 +120,13 @@ QString WithoutTrailingSlash(const QString& text)
         s.chop(1);
     return s;
 }
+
+QString CutText(const QString& text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype n = max - 1;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n) + QChar(0x2026);
+}

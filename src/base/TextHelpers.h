@@ -25,3 +25,6 @@ bool InArray(const QString& text, const QStringList& list);
 QString RemoveLineBreaks(const QString& text);
 // The text without trailing "/" (a base address to append a path to).
 QString WithoutTrailingSlash(const QString& text);
+// `text` cut to at most `max` characters, the last of them "…", never
+// between the two halves of a surrogate pair; unchanged when it fits.
+QString CutText(const QString& text, qsizetype max);

@@ -4,6 +4,7 @@
 #include "base/ErrorManager.h"
 #include "base/LoginInfo.h"
 #include "base/ReportSender.h"
+#include "base/TextHelpers.h"
 #include "tablet/ConnectWorker.h"
 #include "tablet/TabletDataModule.h"
 #include "tablet/TabletGate.h"
@@ -260,7 +261,11 @@ void TabletConnection::ScWSClientMessage(const QByteArray& Data, TScWSClient::Me
     const QString text = QString::fromUtf8(Data);
     if (text.isEmpty() || Kind == TScWSClient::MessageKind::Close)
         return;
-    WriteLog(QStringLiteral("[scMsg] data : ") + text);
+    // A tablet may send megabytes; the log keeps the start and the length
+    // (logs are kept for a month).
+    constexpr qsizetype kMaxLoggedChars = 4096;
+    WriteLog(QStringLiteral("[scMsg] data : ") + CutText(text, kMaxLoggedChars)
+        + (text.size() > kMaxLoggedChars ? QStringLiteral(" (%1 characters)").arg(text.size()) : QString()));
     const QString fault = QStringLiteral("[TFm_Fake.ScWSClientMessage] err : ");
     try {
         // A request read in part still reaches the owner, which takes in

@@ -2,7 +2,42 @@
 
 #include "base/JsonRead.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <string>
+
+namespace {
+
+// A count of stamps or points: a whole number from 0 to kMaxCount, sent as a
+// JSON number or as its decimal text. Anything else ("1.5", "-12.50", "1e3",
+// "") would be shown one way and saved another, since the save keeps only
+// the digits.
+constexpr qint64 kMaxCount = 999999999;
+
+QString wholeCount(const nlohmann::json& parent, std::string_view name)
+{
+    const nlohmann::json& v = jsonread::member(parent, name);
+    qint64 value = -1;
+    if (v.is_number_unsigned() || v.is_number_integer()) {
+        value = v.is_number_unsigned()
+            ? qint64(std::min<std::uint64_t>(v.get<std::uint64_t>(), kMaxCount + 1))
+            : v.get<qint64>();
+    } else if (v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        if (!text.empty() && text.size() <= 9 + 9
+            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            value = 0;
+            for (char c : text)
+                value = std::min<qint64>(value * 10 + (c - '0'), kMaxCount + 1);
+        }
+    }
+    if (value < 0 || value > kMaxCount)
+        throw jsonread::Error("\"" + std::string(name) + "\" is not a whole number from 0 to 999999999");
+    return QString::number(value);
+}
+
+} // namespace
 
 TabletRequest readTabletMessage(const QByteArray& data, bool pointShop)
 {
@@ -29,7 +64,7 @@ TabletRequest readTabletMessage(const QByteArray& data, bool pointShop)
         request.kind = use ? Kind::Use : Kind::Save;
         request.phone = jsonread::text(message, "phone");
         if (pointShop || !use) {
-            request.count = jsonread::text(message, "count");
+            request.count = wholeCount(message, "count");
             return request;
         }
         const nlohmann::json& list = jsonread::member(message, "list");
@@ -40,7 +75,7 @@ TabletRequest readTabletMessage(const QByteArray& data, bool pointShop)
             TBenefitList benefit;
             benefit.card_id = jsonread::text(item, "cards_id");
             benefit.memcards_id = jsonread::text(item, "memcards_id");
-            benefit.count = jsonread::text(item, "count");
+            benefit.count = wholeCount(item, "count");
             benefit.name = jsonread::text(item, "name");
             request.benefits->append(benefit);
         }

@@ -58,7 +58,8 @@ TEST_F(Connection, RaisesTheRequestsReadAndADropAfterWhichTheCheckReconnects)
 {
     ASSERT_TRUE(open());
     testsupport::TabletLink tablet(service(), kShop);
-    ASSERT_EQ(tablet.tabletSends(R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"2"})"), 1);
+    ASSERT_EQ(
+        tablet.tabletSends(R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"2"})"), 1);
     ASSERT_TRUE(waitFor([&] { return requests.size() == 1; }));
     EXPECT_EQ(requests[0].kind, TabletRequest::Kind::Save);
     EXPECT_EQ(requests[0].phone, QStringLiteral("01012345678"));
@@ -85,4 +86,22 @@ TEST_F(Connection, AMessageArrivingDuringAHeldTurnWaitsForItsEnd)
     }
     ASSERT_TRUE(waitFor([&] { return requests.size() == 1; }));
     EXPECT_EQ(requests[0].kind, TabletRequest::Kind::SaveEnd);
+}
+
+TEST_F(Connection, AHugeMessageIsLoggedCutWithItsLength)
+{
+    ASSERT_TRUE(open());
+    testsupport::TabletLink tablet(service(), kShop);
+    // 100,000 Hangul syllables in the phone field: logs are kept for a month.
+    const QString phone(100000, QChar(0xD55C));
+    const QString message
+        = QStringLiteral(R"({"cmd":"save","type":"member_send","phone":"%1","count":"2"})").arg(phone);
+    ASSERT_EQ(tablet.tabletSends(message.toUtf8().toStdString()), 1);
+    ASSERT_TRUE(waitFor([&] { return requests.size() == 1; }));
+    EXPECT_EQ(requests[0].phone, phone);
+    const QStringList data = dir.logMessages().filter(QStringLiteral("[scMsg] data : "));
+    ASSERT_EQ(data.size(), 1);
+    const QString expected = QStringLiteral("[scMsg] data : ") + message.left(4095) + QChar(0x2026)
+        + QStringLiteral(" (%1 characters)").arg(message.size());
+    EXPECT_EQ(data[0], expected);
 }

@@ -35,12 +35,14 @@ std::optional<QStringList> benefitTexts(const std::optional<QList<TBenefitList>>
     return texts;
 }
 
+const QString kNotACount = QStringLiteral("\"count\" is not a whole number from 0 to 999999999");
 const QString kPhone = QStringLiteral("01012345678");
 
 const std::vector<Case> kCases = {
     // What the tablet asks for.
     { .what = "error shows its msg, whatever else it holds",
-        .json = R"({"cmd":"error","type":"member_send","phone":"01012345678","msg":"태블릿 연결이 원활하지 않습니다."})",
+        .json
+        = R"({"cmd":"error","type":"member_send","phone":"01012345678","msg":"태블릿 연결이 원활하지 않습니다."})",
         .kind = Kind::Error,
         .msg = QStringLiteral("태블릿 연결이 원활하지 않습니다.") },
     { .what = "error needs no type",
@@ -133,6 +135,61 @@ const std::vector<Case> kCases = {
         .phone = kPhone,
         .benefits = QStringList { QStringLiteral("1|2|3|a") },
         .error = QStringLiteral("member \"name\" not found") },
+    // Counts are whole numbers from 0 to 999999999: anything else would be
+    // shown as sent and saved as its digits ("1.5" as 15 stamps).
+    { .what = "a count with leading zeros is its number",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"007"})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .count = QStringLiteral("7") },
+    { .what = "the largest count",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":999999999})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .count = QStringLiteral("999999999") },
+    { .what = "a decimal count",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"1.5"})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .error = kNotACount },
+    { .what = "a negative decimal point count",
+        .json = R"({"cmd":"use_point","type":"member_send","phone":"01012345678","count":"-12.50"})",
+        .pointShop = true,
+        .kind = Kind::Use,
+        .phone = kPhone,
+        .error = kNotACount },
+    { .what = "a decimal number",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":1.5})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .error = kNotACount },
+    { .what = "a negative number",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":-3})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .error = kNotACount },
+    { .what = "an exponent",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"1e3"})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .error = kNotACount },
+    { .what = "an empty count",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":""})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .error = kNotACount },
+    { .what = "a count past the range",
+        .json = R"({"cmd":"save","type":"member_send","phone":"01012345678","count":"1000000000"})",
+        .kind = Kind::Save,
+        .phone = kPhone,
+        .error = kNotACount },
+    { .what = "a benefit count that is not whole",
+        .json
+        = R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","list":[{"cards_id":"1","memcards_id":"2","count":"0.5","name":"a"}]})",
+        .kind = Kind::Use,
+        .phone = kPhone,
+        .benefits = QStringList {},
+        .error = kNotACount },
 };
 
 } // namespace

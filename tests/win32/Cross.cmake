@@ -31,13 +31,15 @@ if(PUNCHLY_MINGW_CXX AND EXISTS ${PUNCHLY_GTEST_SOURCE}/CMakeLists.txt)
   set_tests_properties(win32_layer_under_wine PROPERTIES
     SKIP_RETURN_CODE 77 TIMEOUT 300
     ENVIRONMENT "PUNCHLY_WINE64=${PUNCHLY_WINE64};WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix")
-  # The Qt adapter above the layer needs Qt for Windows, which this machine
-  # lacks: it is compiled for syntax against the host's Qt headers instead.
+  # The Qt adapter above the layer is compiled for syntax against the host's
+  # Qt headers too (the full Windows build is scripts/build-windows). Qt's
+  # headers come in as system headers: some of their friend declarations trip
+  # MinGW's dllimport warning, which is Qt's and not the adapter's.
   set(adapter_dir ${PROJECT_SOURCE_DIR}/src/platform/win32)
   set(qt_includes "$<TARGET_PROPERTY:Qt6::Network,INTERFACE_INCLUDE_DIRECTORIES>")
   add_test(NAME win32_qt_adapter_syntax
     COMMAND ${PUNCHLY_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror
-      -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I${PROJECT_SOURCE_DIR}/src -I${adapter_dir} "-I$<JOIN:${qt_includes},;-I>"
+      -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I${PROJECT_SOURCE_DIR}/src -I${adapter_dir} "-isystem$<JOIN:${qt_includes},;-isystem>"
       ${adapter_dir}/QtSystem.cpp ${adapter_dir}/QtSingleInstance.cpp ${adapter_dir}/QtExceptionHooks.cpp
     COMMAND_EXPAND_LISTS)
   # The tablet module as a Qt without Qt WebSockets builds it, likewise. Qt's
