@@ -60,11 +60,12 @@ void BM_MemberGridPaint(benchmark::State& state)
 {
     TMemberPanel* panel = stampPanel();
     panel->fillMembers(memberpanel::ReadMembers(makeEdges(int(state.range(0))), panel->layout()));
-    QPixmap target(panel->grid_member->size());
+    auto* grid = panel->findChild<QTableView*>(QStringLiteral("grid_member"));
+    QPixmap target(grid->size());
     for (auto _ : state) {
         // Scrolled to the middle, then painted.
-        panel->grid_member->scrollTo(panel->grid_member->model()->index(panel->rowCount() / 2, 0));
-        panel->grid_member->render(&target);
+        grid->scrollTo(grid->model()->index(panel->rowCount() / 2, 0));
+        grid->render(&target);
     }
     state.SetComplexityN(state.range(0));
 }

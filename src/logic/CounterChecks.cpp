@@ -45,11 +45,11 @@ QString StepCount(const QString& countText, int delta)
     return n > 1 ? QString::number(n - 1) : countText;
 }
 
-QString KeypadBack(const QString& text)
+QString KeypadBack(const QString& text, bool keepLoneDash)
 {
     QString out = text;
     out.chop(1);
-    if (out.endsWith(QLatin1Char('-')))
+    if (out.endsWith(QLatin1Char('-')) && !(keepLoneDash && out.size() < 2))
         out.chop(1);
     return out;
 }

@@ -39,8 +39,10 @@ bool AmountGiven(const QString& text);
 // number becomes "1"; "−" leaves a count of 1 or less as it is; "+" on the
 // largest count leaves it as it is instead of wrapping round.
 QString StepCount(const QString& countText, int delta);
-// The keypad's back key: the last character goes, then a dash left at the end.
-QString KeypadBack(const QString& text);
+// The keypad's back key: the last character goes, then a dash left at the
+// end; with `keepLoneDash` (the login screen's rule) a dash that is all
+// that is left stays.
+QString KeypadBack(const QString& text, bool keepLoneDash = false);
 
 // The record a save or use sends: `base` (price, sex, age, level as set by
 // the screen) with the phone digits, the staff caption as shown, the option

@@ -2,6 +2,7 @@
 // history and memo editing, shared by the stamp and the point screen.
 #include "CounterScreen.h"
 
+#include "CounterScreenLayout.h"
 #include "MemberPanel.h"
 #include "MemoPopup.h"
 #include "base/ErrorManager.h"
@@ -12,23 +13,19 @@
 #include "logic/MemberRows.h"
 #include "service/Requests.h"
 #include "service/Transport.h"
-#include "ui/widgets/PictureButton.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
-void TFm_CounterShop::hostMemberPanel(const memberpanel::Layout& layout, const QPixmap& saveUse,
-    const QPixmap& useBenefit, const QPixmap& editMemo)
+void TFm_CounterShop::hostMemberPanel()
 {
-    memberPanel = new TMemberPanel(layout, saveUse, useBenefit, editMemo, Panel_Member);
-    Panel_Member->resize(memberPanel->size());
-    edit_search = memberPanel->edit_findmember;
+    TMemberPanel* panel = ui->memberPanel;
+    QLineEdit* search = panel->searchBox();
     // The whole of a phone number is the longest search.
-    edit_search->setMaxLength(11);
-    acceptDigitsOnly(edit_search, memberPanel->Image7);
-    connect(memberPanel->btn_search, &TNimboImgButtom::clicked, this, &TFm_CounterShop::btn_searchClick);
-    connect(edit_search, &QLineEdit::returnPressed, this, &TFm_CounterShop::edit_findmemberKeyDown);
-    connect(memberPanel, &TMemberPanel::cellClicked, this, &TFm_CounterShop::grid_memberClickCell);
+    search->setMaxLength(11);
+    acceptDigitsOnly(search, panel->searchFrame(), QString());
+    connect(panel, &TMemberPanel::searchClicked, this, &TFm_CounterShop::btn_searchClick);
+    connect(search, &QLineEdit::returnPressed, this, &TFm_CounterShop::edit_findmemberKeyDown);
+    connect(panel, &TMemberPanel::cellClicked, this, &TFm_CounterShop::grid_memberClickCell);
 }
 
 void TFm_CounterShop::btn_searchClick()
@@ -45,9 +42,7 @@ void TFm_CounterShop::edit_findmemberKeyDown()
 
 void TFm_CounterShop::searchMembers()
 {
-    if (!memberPanel)
-        return;
-    if (!memberpanel::SearchAccepted(edit_search->text())) {
+    if (!memberpanel::SearchAccepted(ui->memberPanel->searchBox()->text())) {
         MsgBox(memberpanel::kSearchRefusal);
         return;
     }
@@ -55,26 +50,30 @@ void TFm_CounterShop::searchMembers()
     FindMember_GQL();
 }
 
+void TFm_CounterShop::searchAgain()
+{
+    Clear_membergrid();
+    FindMember_GQL();
+}
+
 void TFm_CounterShop::Clear_membergrid()
 {
     logOperation("Clear_membergrid");
-    if (memberPanel)
-        memberPanel->Clear_membergrid();
+    ui->memberPanel->Clear_membergrid();
 }
 
 void TFm_CounterShop::FindMember_GQL()
 {
     logOperation("FindMember_GQL");
-    if (!memberPanel)
-        return;
-    const memberpanel::Search s = memberpanel::ReadSearch(POST_FindMember(edit_search->text()));
+    const memberpanel::Search s
+        = memberpanel::ReadSearch(POST_FindMember(ui->memberPanel->searchBox()->text()));
     if (s.kind != memberpanel::Search::Listed) {
         if (s.kind == memberpanel::Search::Unreadable)
             WriteLog(QLatin1Char('[') + m_className + QStringLiteral(".FindMember_GQL] err : ") + s.error);
         MsgBox(kNetworkErrorMessage);
         return;
     }
-    memberPanel->lb_findcount->setText(memberpanel::CountLabel(s.count));
+    ui->memberPanel->showCount(s.count);
     FindMember_View_GQL(s.edges);
 }
 
@@ -85,8 +84,9 @@ void TFm_CounterShop::FindMember_View_GQL(const nlohmann::json& edges)
         MsgBox(memberpanel::kNoResult);
         return;
     }
+    TMemberPanel* panel = ui->memberPanel;
     try {
-        memberPanel->fillMembers(memberpanel::ReadMembers(edges, memberPanel->layout()));
+        panel->fillMembers(memberpanel::ReadMembers(edges, panel->layout()));
     } catch (const std::exception& e) {
         WriteLog(QLatin1Char('[') + m_className + QStringLiteral(".FindMember_View_GQL] err : ")
             + QString::fromUtf8(e.what()));
@@ -98,10 +98,9 @@ void TFm_CounterShop::FindMember_View_GQL(const nlohmann::json& edges)
 void TFm_CounterShop::grid_memberClickCell(int row, int column)
 {
     logOperation("grid_memberClickCell");
-    if (!memberPanel)
-        return;
-    const memberpanel::Layout& l = memberPanel->layout();
-    const QString phone = memberPanel->cell(row, l.phoneColumn);
+    TMemberPanel* panel = ui->memberPanel;
+    const memberpanel::Layout& l = panel->layout();
+    const QString phone = panel->cell(row, l.phoneColumn);
     if (phone.isEmpty())
         return; // the empty row of a cleared grid
     if (phone == QStringLiteral("memo")) {
@@ -111,15 +110,15 @@ void TFm_CounterShop::grid_memberClickCell(int row, int column)
     }
     if (column == l.saveUseColumn) {
         // Pick the member: its number, a fresh amount, its lookup, the input area.
-        Panel_Member->hide();
-        edit_phone->setText(phone);
-        pickedMemberAmounts();
+        panel->hide();
+        ui->edit_phone->setText(phone);
+        m_area->memberPicked();
         startLookup(phone);
         btn_saveuseClick();
-    } else if (column == l.benefitColumn && memberPanel->cell(row, column) == QStringLiteral("-")) {
-        memberBenefitClick(phone);
+    } else if (column == l.benefitColumn && panel->cell(row, column) == QStringLiteral("-")) {
+        m_area->memberBenefitClick(phone);
     } else if (column == l.historyColumn) {
-        MemberLog(memberPanel->cell(row, l.idColumn));
+        MemberLog(panel->cell(row, l.idColumn));
     }
 }
 
@@ -151,17 +150,18 @@ void TFm_CounterShop::MemoEditShow(int row)
 {
     logOperation("MemoEditShow");
     memo_row = row;
+    TMemberPanel* panel = ui->memberPanel;
     TFm_Popup popup(this);
-    popup.PopupView_MemberMemo(memberPanel->cell(row, 0));
+    popup.PopupView_MemberMemo(panel->cell(row, 0));
     if (popup.exec() != TFm_Popup::ResultOk)
         return;
     const QString memo = popup.save_member_memo;
     const counter::Reply r
-        = counter::ReadReply(POST_MemberMemo(memberPanel->cell(row, memberPanel->layout().idColumn), memo));
+        = counter::ReadReply(POST_MemberMemo(panel->cell(row, panel->layout().idColumn), memo));
     switch (r.kind) {
     case counter::Reply::Accepted:
         MsgBox(memberpanel::kMemoSaved);
-        memberPanel->setMemo(
+        panel->setMemo(
             row, RemoveLineBreaks(memo), memberpanel::MemoRowHeight(memo, memberpanel::kSavedMemoLimit));
         break;
     case counter::Reply::Refused:

@@ -11,6 +11,8 @@
 #include "service/Transport.h"
 #include "service/UpdateCheck.h"
 #include "ui/skin/Skin.h"
+#include "ui/widgets/Keypad.h"
+#include "ui/widgets/Named.h"
 #include "ui/widgets/NumberBox.h"
 #include "ui/widgets/PhoneBox.h"
 #include "ui/widgets/PictureButton.h"
@@ -25,8 +27,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
-#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -71,50 +71,69 @@ void caretToEnd(QLineEdit* edit) { edit->setCursorPosition(int(edit->text().size
 
 } // namespace
 
-// ---------------------------------------------------------------------------
+// The controls, named as the log lines and the layout name them (each
+// control's object name). Pictures that react to the mouse, click areas and
+// label buttons are picture buttons; a click area has no picture.
+struct TFm_Login::Controls {
+    TNimboImgButtom* Image1 = nullptr; // body background, drags the window
+    TNimboImgButtom* Image2 = nullptr; // title band, drags the window
+    TNimboImgButtom* Image3 = nullptr; // heading, drags the window
+    QLabel* bar = nullptr;
+    QLabel* btn_exit_img = nullptr;
+    TNimboImgButtom* btn_exit = nullptr;
+    TNimboImgButtom* radio_admin3 = nullptr;
+    TNimboImgButtom* radio_subadmin3 = nullptr;
+    TNimboImgButtom* radio_admin = nullptr;
+    TNimboImgButtom* radio_subadmin = nullptr;
+    QLabel* radio_admin2 = nullptr;
+    QLabel* radio_subadmin2 = nullptr;
+    TNimboImgButtom* img_phone = nullptr;
+    QLineEdit* edit_phone = nullptr;
+    TNimboImgButtom* btn_sendsms = nullptr;
+    TNimboImgButtom* img_sendsms = nullptr;
+    QLineEdit* edit_smspw = nullptr;
+    TNimboImgButtom* check_autologin = nullptr;
+    TNimboImgButtom* Image12 = nullptr;
+    TNimboImgButtom* btn_login = nullptr;
+    TKeypad* keypad = nullptr;
+    QTimer* Timer_AutoLogin = nullptr;
 
-TFm_Login::TFm_Login(QWidget* parent)
-    : TLoginView(parent)
-{
-    TLoginInfo::UseLoginInfo();
-    skin::applyWindowLook(this, false);
-    buildControls();
-    Timer_AutoLogin = new QTimer(this);
-    Timer_AutoLogin->setInterval(500);
-    connect(Timer_AutoLogin, &QTimer::timeout, this, &TFm_Login::Timer_AutoLoginTimer);
-    setFixedSize(724, 484);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-}
+    explicit Controls(QWidget* screen);
+};
 
-TFm_Login::~TFm_Login() = default;
-
-void TFm_Login::buildControls()
+TFm_Login::Controls::Controls(QWidget* screen)
 {
     // The body is painted by the window (paintEvent); this area takes its clicks.
-    Image1 = makeClickArea(this, QRect(0, 67, 724, 417));
-    Image2 = clickPicture(this, skin::titleBand(), 0, 0);
-    btn_exit_img = picture(this, skin::closeCross(), 680, 24, 22, 22);
-    btn_exit = makeClickArea(this, QRect(656, 0, 68, 67));
-    Image3 = clickPicture(this, headingPicture(), 54, 86);
-    bar = picture(this, skin::separator(330), 54, 180, 330, 1);
+    Image1 = named(makeClickArea(screen, QRect(0, 67, 724, 417)), "Image1");
+    Image2 = named(clickPicture(screen, skin::titleBand(), 0, 0), "Image2");
+    btn_exit_img = named(picture(screen, skin::closeCross(), 680, 24, 22, 22), "btn_exit_img");
+    btn_exit = named(makeClickArea(screen, QRect(656, 0, 68, 67)), "btn_exit");
+    Image3 = named(clickPicture(screen, headingPicture(), 54, 86), "Image3");
+    bar = named(picture(screen, skin::separator(330), 54, 180, 330, 1), "bar");
 
-    radio_admin = makeImageButton(this, skin::radioMark(false), skin::radioMark(true), 68, 193);
-    radio_subadmin = makeImageButton(this, skin::radioMark(false), skin::radioMark(true), 191, 193);
+    radio_admin = named(
+        makeImageButton(screen, skin::radioMark(false), skin::radioMark(true), 68, 193), "radio_admin");
+    radio_subadmin = named(
+        makeImageButton(screen, skin::radioMark(false), skin::radioMark(true), 191, 193), "radio_subadmin");
     const QFont markFont = skin::entryFont(17);
-    radio_admin2 = picture(
-        this, skin::textPicture(QStringLiteral("운영자"), markFont, skin::textDark()), 107, 199, 0, 0);
+    radio_admin2
+        = named(picture(screen, skin::textPicture(QStringLiteral("운영자"), markFont, skin::textDark()), 107,
+                    199, 0, 0),
+            "radio_admin2");
     radio_admin2->adjustSize();
-    radio_subadmin2 = picture(
-        this, skin::textPicture(QStringLiteral("부운영자"), markFont, skin::textDark()), 230, 199, 0, 0);
+    radio_subadmin2
+        = named(picture(screen, skin::textPicture(QStringLiteral("부운영자"), markFont, skin::textDark()),
+                    230, 199, 0, 0),
+            "radio_subadmin2");
     radio_subadmin2->adjustSize();
     // The click areas lie over the marks and their labels.
-    radio_admin3 = makeClickArea(this, QRect(54, 184, 124, 47));
-    radio_subadmin3 = makeClickArea(this, QRect(184, 184, 137, 47));
+    radio_admin3 = named(makeClickArea(screen, QRect(54, 184, 124, 47)), "radio_admin3");
+    radio_subadmin3 = named(makeClickArea(screen, QRect(184, 184, 137, 47)), "radio_subadmin3");
 
-    img_phone = makeImageButton(
-        this, skin::entryFrame(QSize(330, 50), false), skin::entryFrame(QSize(330, 50), true), 54, 240);
-    edit_phone = new QLineEdit(this);
+    img_phone = named(makeImageButton(screen, skin::entryFrame(QSize(330, 50), false),
+                          skin::entryFrame(QSize(330, 50), true), 54, 240),
+        "img_phone");
+    edit_phone = named(new QLineEdit(screen), "edit_phone");
     edit_phone->setGeometry(68, 248, 299, 33);
     edit_phone->setFrame(false);
     edit_phone->setAlignment(Qt::AlignCenter);
@@ -123,12 +142,15 @@ void TFm_Login::buildControls()
     edit_phone->setPlaceholderText(QStringLiteral("휴대폰 번호"));
     edit_phone->setText(QStringLiteral("010-"));
 
-    btn_sendsms = clickPicture(
-        this, skin::button(QSize(115, 50), QStringLiteral("인증번호"), skin::ButtonKind::Dark, 17), 54, 298);
+    btn_sendsms = named(
+        clickPicture(screen,
+            skin::button(QSize(115, 50), QStringLiteral("인증번호"), skin::ButtonKind::Dark, 17), 54, 298),
+        "btn_sendsms");
 
-    img_sendsms = makeImageButton(
-        this, skin::entryFrame(QSize(209, 50), false), skin::entryFrame(QSize(209, 50), true), 175, 298);
-    edit_smspw = new QLineEdit(this);
+    img_sendsms = named(makeImageButton(screen, skin::entryFrame(QSize(209, 50), false),
+                            skin::entryFrame(QSize(209, 50), true), 175, 298),
+        "img_sendsms");
+    edit_smspw = named(new QLineEdit(screen), "edit_smspw");
     edit_smspw->setGeometry(191, 308, 176, 32);
     edit_smspw->setFrame(false);
     edit_smspw->setAlignment(Qt::AlignCenter);
@@ -146,24 +168,24 @@ void TFm_Login::buildControls()
     KeepDigits(edit_phone, QStringLiteral("-"));
     KeepDigits(edit_smspw);
 
-    check_autologin = makeImageButton(this, skin::checkMark(false), skin::checkMark(true), 54, 362);
-    Image12 = clickPicture(this,
-        skin::textPicture(
-            QStringLiteral("자동로그인"), skin::entryFont(15, false), skin::textDark(), QSize(83, 19)),
-        95, 369);
+    check_autologin = named(
+        makeImageButton(screen, skin::checkMark(false), skin::checkMark(true), 54, 362), "check_autologin");
+    Image12 = named(clickPicture(screen,
+                        skin::textPicture(QStringLiteral("자동로그인"), skin::entryFont(15, false),
+                            skin::textDark(), QSize(83, 19)),
+                        95, 369),
+        "Image12");
 
-    btn_login = clickPicture(
-        this, skin::button(QSize(330, 56), QStringLiteral("로그인"), skin::ButtonKind::Confirm, 21), 54, 410);
+    btn_login = named(
+        clickPicture(screen,
+            skin::button(QSize(330, 56), QStringLiteral("로그인"), skin::ButtonKind::Confirm, 21), 54, 410),
+        "btn_login");
 
-    const KeypadLayout keypad { { { 550, 369 }, { 469, 96 }, { 549, 96 }, { 630, 96 }, { 469, 187 },
-                                    { 550, 187 }, { 630, 187 }, { 469, 278 }, { 550, 278 }, { 630, 278 } },
+    const TKeypad::Layout keys { { { 550, 369 }, { 469, 96 }, { 549, 96 }, { 630, 96 }, { 469, 187 },
+                                     { 550, 187 }, { 630, 187 }, { 469, 278 }, { 550, 278 }, { 630, 278 } },
         { 469, 369 }, { 630, 369 } };
-    const KeypadKeys keys = makeKeypad(
-        this, keypad, [this](int d) { btn_keyClick(d); }, [this] { btn_key_clearClick(); },
-        [this] { btn_key_backClick(); });
-    std::copy(std::begin(keys.digits), std::end(keys.digits), std::begin(btn_key));
-    btn_key_clear = keys.clear;
-    btn_key_back = keys.back;
+    // A dash left alone by the back key stays (the counter screens drop it).
+    keypad = new TKeypad(screen, keys, TKeypad::BackRule::KeepLoneDash);
 
     // Both account click areas show the hand over their whole area (they lie
     // over the marks and labels).
@@ -172,20 +194,46 @@ void TFm_Login::buildControls()
     for (QWidget* w : handWidgets)
         w->setCursor(Qt::PointingHandCursor);
 
-    for (TNimboImgButtom* w : { Image1, Image2, Image3 })
-        m_drag.attach(w);
-    edit_phone->installEventFilter(this);
-    edit_smspw->installEventFilter(this);
+    Timer_AutoLogin = new QTimer(screen);
+    Timer_AutoLogin->setObjectName(QStringLiteral("Timer_AutoLogin"));
+    Timer_AutoLogin->setInterval(500);
+}
 
-    connect(btn_exit, &TNimboImgButtom::clicked, this, &TFm_Login::btn_exitClick);
-    connect(radio_admin3, &TNimboImgButtom::clicked, this, &TFm_Login::radio_admin3Click);
-    connect(radio_subadmin3, &TNimboImgButtom::clicked, this, &TFm_Login::radio_subadmin3Click);
-    connect(check_autologin, &TNimboImgButtom::clicked, this, &TFm_Login::check_autologinClick);
-    connect(Image12, &TNimboImgButtom::clicked, this, &TFm_Login::check_autologinClick);
-    connect(btn_sendsms, &TNimboImgButtom::clicked, this, &TFm_Login::btn_sendsmsClick);
-    connect(btn_login, &TNimboImgButtom::clicked, this, &TFm_Login::btn_loginClick);
-    connect(edit_smspw, &QLineEdit::returnPressed, this, &TFm_Login::btn_loginClick);
-    connect(edit_phone, &QLineEdit::textChanged, this, &TFm_Login::edit_phoneChange);
+// ---------------------------------------------------------------------------
+
+TFm_Login::TFm_Login(QWidget* parent)
+    : TLoginView(parent)
+{
+    TLoginInfo::UseLoginInfo();
+    skin::applyWindowLook(this, false);
+    ui = std::make_unique<Controls>(this);
+    wireControls();
+    setFixedSize(724, 484);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TFm_Login::~TFm_Login() = default;
+
+void TFm_Login::wireControls()
+{
+    for (TNimboImgButtom* w : { ui->Image1, ui->Image2, ui->Image3 })
+        m_drag.attach(w);
+    ui->edit_phone->installEventFilter(this);
+    ui->edit_smspw->installEventFilter(this);
+    ui->keypad->setTarget([this] { return keypadTarget(); });
+
+    connect(ui->btn_exit, &TNimboImgButtom::clicked, this, &TFm_Login::btn_exitClick);
+    connect(ui->radio_admin3, &TNimboImgButtom::clicked, this, &TFm_Login::radio_admin3Click);
+    connect(ui->radio_subadmin3, &TNimboImgButtom::clicked, this, &TFm_Login::radio_subadmin3Click);
+    connect(ui->check_autologin, &TNimboImgButtom::clicked, this, &TFm_Login::check_autologinClick);
+    connect(ui->Image12, &TNimboImgButtom::clicked, this, &TFm_Login::check_autologinClick);
+    connect(ui->btn_sendsms, &TNimboImgButtom::clicked, this, &TFm_Login::btn_sendsmsClick);
+    connect(ui->btn_login, &TNimboImgButtom::clicked, this, &TFm_Login::btn_loginClick);
+    connect(ui->edit_smspw, &QLineEdit::returnPressed, this, &TFm_Login::btn_loginClick);
+    connect(ui->edit_phone, &QLineEdit::textChanged, this, &TFm_Login::edit_phoneChange);
+    connect(ui->keypad, &TKeypad::clearClicked, this, &TFm_Login::btn_key_clearClick);
+    connect(ui->Timer_AutoLogin, &QTimer::timeout, this, &TFm_Login::Timer_AutoLoginTimer);
 }
 
 // ---- Showing and leaving ----------------------------------------------------
@@ -211,13 +259,13 @@ void TFm_Login::FormShow()
     const TLoginInfo& li = LoginInfo();
     selectOwner(li.Admin);
     if (!li.LoginPhone.isEmpty())
-        edit_phone->setText(li.LoginPhone);
+        ui->edit_phone->setText(li.LoginPhone);
     activateWindow();
-    edit_phone->setFocus();
-    caretToEnd(edit_phone);
-    check_autologin->setDown(li.AutoLogin);
-    if (check_autologin->down())
-        edit_smspw->setText(li.LoginSmsPw);
+    ui->edit_phone->setFocus();
+    caretToEnd(ui->edit_phone);
+    ui->check_autologin->setDown(li.AutoLogin);
+    if (ui->check_autologin->down())
+        ui->edit_smspw->setText(li.LoginSmsPw);
     UpdateCheck();
 }
 
@@ -242,14 +290,14 @@ void TFm_Login::btn_exitClick()
 void TFm_Login::leaveScreen()
 {
     // A screen the user has left must not sign in behind the icon.
-    Timer_AutoLogin->stop();
+    ui->Timer_AutoLogin->stop();
     hide();
 }
 
 bool TFm_Login::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edit_phone || watched == edit_smspw) {
-        TNimboImgButtom* frame = watched == edit_phone ? img_phone : img_sendsms;
+    if (watched == ui->edit_phone || watched == ui->edit_smspw) {
+        TNimboImgButtom* frame = watched == ui->edit_phone ? ui->img_phone : ui->img_sendsms;
         switch (event->type()) {
         case QEvent::FocusIn:
             frame->setDown(true);
@@ -279,44 +327,26 @@ void TFm_Login::edit_phoneChange()
     // The change the reformatting itself makes is handled by the outer call.
     if (m_formatting)
         return;
-    FormatPhoneBox(edit_phone, m_formatting);
-    if (edit_phone->text().size() == kCompletePhoneLength)
-        edit_smspw->setFocus();
+    FormatPhoneBox(ui->edit_phone, m_formatting);
+    if (ui->edit_phone->text().size() == kCompletePhoneLength)
+        ui->edit_smspw->setFocus();
 }
 
 QLineEdit* TFm_Login::keypadTarget() const
 {
     // The keys never take the focus, so the entry that had it keeps it.
-    return focusWidget() == edit_smspw ? edit_smspw : edit_phone;
-}
-
-void TFm_Login::btn_keyClick(int digit)
-{
-    QLineEdit* target = keypadTarget();
-    target->setText(target->text() + QString::number(digit));
-    caretToEnd(target);
-}
-
-void TFm_Login::btn_key_backClick()
-{
-    QLineEdit* target = keypadTarget();
-    QString text = target->text();
-    text.chop(1);
-    if (text.size() >= 2 && text.endsWith(QLatin1Char('-')))
-        text.chop(1);
-    target->setText(text);
-    caretToEnd(target);
+    return focusWidget() == ui->edit_smspw ? ui->edit_smspw : ui->edit_phone;
 }
 
 void TFm_Login::btn_key_clearClick()
 {
-    edit_phone->setText(QStringLiteral("010-"));
-    edit_smspw->clear();
-    edit_phone->setFocus();
-    caretToEnd(edit_phone);
+    ui->edit_phone->setText(QStringLiteral("010-"));
+    ui->edit_smspw->clear();
+    ui->edit_phone->setFocus();
+    caretToEnd(ui->edit_phone);
 }
 
-void TFm_Login::check_autologinClick() { check_autologin->setDown(!check_autologin->down()); }
+void TFm_Login::check_autologinClick() { ui->check_autologin->setDown(!ui->check_autologin->down()); }
 
 void TFm_Login::radio_admin3Click()
 {
@@ -332,19 +362,19 @@ void TFm_Login::radio_subadmin3Click()
 
 void TFm_Login::selectOwner(bool owner)
 {
-    radio_admin->setDown(owner);
-    radio_subadmin->setDown(!owner);
+    ui->radio_admin->setDown(owner);
+    ui->radio_subadmin->setDown(!owner);
 }
 
-bool TFm_Login::ownerSelected() const { return radio_admin->down(); }
+bool TFm_Login::ownerSelected() const { return ui->radio_admin->down(); }
 
 // ---- Update check and automatic sign-in --------------------------------------
 
 void TFm_Login::startAutoLoginTimer()
 {
     // Switching on a running timer does not restart its interval.
-    if (!Timer_AutoLogin->isActive())
-        Timer_AutoLogin->start();
+    if (!ui->Timer_AutoLogin->isActive())
+        ui->Timer_AutoLogin->start();
 }
 
 void TFm_Login::UpdateCheck()
@@ -371,8 +401,8 @@ void TFm_Login::UpdateOnChange(QObject* Sender)
 
 void TFm_Login::Timer_AutoLoginTimer()
 {
-    Timer_AutoLogin->stop();
-    if (isLogout || !check_autologin->down())
+    ui->Timer_AutoLogin->stop();
+    if (isLogout || !ui->check_autologin->down())
         return;
     TLoginInfo& li = LoginInfo();
     // The token itself never reaches the log file.
@@ -397,8 +427,8 @@ void TFm_Login::Timer_AutoLoginTimer()
 
 signin::Entries TFm_Login::entries() const
 {
-    return { edit_phone->text().trimmed(), edit_smspw->text().trimmed(), ownerSelected(),
-        check_autologin->down() };
+    return { ui->edit_phone->text().trimmed(), ui->edit_smspw->text().trimmed(), ownerSelected(),
+        ui->check_autologin->down() };
 }
 
 bool TFm_Login::report(const signin::Outcome& outcome, const char* operation)
@@ -425,17 +455,17 @@ void TFm_Login::btn_sendsmsClick()
 void TFm_Login::SendAuthSms()
 {
     WriteLog(QStringLiteral("[TFm_Login.SendAuthSms]"));
-    MsgBox(signin::RequestSmsCode(edit_phone->text().trimmed(), ownerSelected()));
+    MsgBox(signin::RequestSmsCode(ui->edit_phone->text().trimmed(), ownerSelected()));
 }
 
 void TFm_Login::btn_loginClick()
 {
     WriteLog(QStringLiteral("[TFm_Login.btn_loginClick]"));
-    if (DigitsOnly(edit_phone->text()).size() < 10) {
+    if (DigitsOnly(ui->edit_phone->text()).size() < 10) {
         MsgBox(QStringLiteral("핸드폰번호를 정확히 입력하세요."));
         return;
     }
-    if (edit_smspw->text().size() < 4) {
+    if (ui->edit_smspw->text().size() < 4) {
         MsgBox(QStringLiteral("인증번호를 정확히 입력하세요."));
         return;
     }

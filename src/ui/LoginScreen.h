@@ -7,10 +7,9 @@
 #include "logic/SignIn.h"
 #include "ui/widgets/WindowDrag.h"
 
-class QLabel;
+#include <memory>
+
 class QLineEdit;
-class QTimer;
-class TNimboImgButtom;
 class TAppUpdate;
 
 class TFm_Login : public TLoginView {
@@ -25,34 +24,6 @@ public:
     void setIsLogout(bool value) override { isLogout = value; }
     // The update check, created at the first showing and kept.
     TAppUpdate* appupdate = nullptr;
-
-    // Controls, named as the log lines and the layout name them. Pictures
-    // that react to the mouse, click areas and label buttons are picture
-    // buttons; a click area has no picture.
-    TNimboImgButtom* Image1 = nullptr; // body background, drags the window
-    TNimboImgButtom* Image2 = nullptr; // title band, drags the window
-    TNimboImgButtom* Image3 = nullptr; // heading, drags the window
-    QLabel* bar = nullptr;
-    QLabel* btn_exit_img = nullptr;
-    TNimboImgButtom* btn_exit = nullptr;
-    TNimboImgButtom* radio_admin3 = nullptr;
-    TNimboImgButtom* radio_subadmin3 = nullptr;
-    TNimboImgButtom* radio_admin = nullptr;
-    TNimboImgButtom* radio_subadmin = nullptr;
-    QLabel* radio_admin2 = nullptr;
-    QLabel* radio_subadmin2 = nullptr;
-    TNimboImgButtom* img_phone = nullptr;
-    QLineEdit* edit_phone = nullptr;
-    TNimboImgButtom* btn_sendsms = nullptr;
-    TNimboImgButtom* img_sendsms = nullptr;
-    QLineEdit* edit_smspw = nullptr;
-    TNimboImgButtom* check_autologin = nullptr;
-    TNimboImgButtom* Image12 = nullptr;
-    TNimboImgButtom* btn_login = nullptr;
-    TNimboImgButtom* btn_key[10] = {}; // btn_key0 .. btn_key9
-    TNimboImgButtom* btn_key_clear = nullptr;
-    TNimboImgButtom* btn_key_back = nullptr;
-    QTimer* Timer_AutoLogin = nullptr;
 
     // Requests an SMS code for the number in the phone entry.
     void SendAuthSms();
@@ -69,8 +40,6 @@ public:
     void btn_sendsmsClick();
     void btn_loginClick();
     void btn_exitClick();
-    void btn_keyClick(int digit);
-    void btn_key_backClick();
     void btn_key_clearClick();
     void check_autologinClick();
     void radio_admin3Click();
@@ -95,13 +64,16 @@ private:
     void startAutoLoginTimer();
     QLineEdit* keypadTarget() const;
     void leaveScreen();
-    void buildControls();
+    void wireControls();
     // What the entries hold for a request.
     signin::Entries entries() const;
     // Logs the outcome's error under "[TFm_Login.<operation>] err : ", shows
     // its message; its success.
     bool report(const signin::Outcome& outcome, const char* operation);
 
+    // The controls, named as the log lines and the layout name them.
+    struct Controls;
+    std::unique_ptr<Controls> ui;
     bool m_formatting = false;
     // Dragging by the title band, the body and the heading.
     WindowDrag m_drag { this };

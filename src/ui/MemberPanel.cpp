@@ -260,13 +260,16 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
     setStyleSheet(QStringLiteral("QFrame#Panel_Member { background: white; }"));
 
     lb_hint = new QLabel(memberpanel::kHint, this);
+    lb_hint->setObjectName(QStringLiteral("lb_hint"));
     lb_hint->setFont(skin::captionFont(12));
     lb_hint->setStyleSheet(QStringLiteral("color: %1;").arg(skin::textDark().name()));
     lb_hint->setGeometry(17, 17, 300, 16);
 
     Image7 = makeImageButton(
         this, skin::entryFrame(QSize(209, 50), false), skin::entryFrame(QSize(209, 50), true), 17, 39);
+    Image7->setObjectName(QStringLiteral("Image7"));
     edit_findmember = new QLineEdit(this);
+    edit_findmember->setObjectName(QStringLiteral("edit_findmember"));
     edit_findmember->setGeometry(26, 47, 189, 32);
     edit_findmember->setFrame(false);
     edit_findmember->setAlignment(Qt::AlignCenter);
@@ -276,11 +279,14 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
     btn_search = makeImageButton(this,
         skin::button(QSize(68, 50), QStringLiteral("검색"), skin::ButtonKind::Dark, 18),
         skin::button(QSize(68, 50), QStringLiteral("검색"), skin::ButtonKind::Confirm, 18), 234, 39);
+    btn_search->setObjectName(QStringLiteral("btn_search"));
     btn_search->setCursor(Qt::PointingHandCursor);
     Image8 = new QLabel(this);
+    Image8->setObjectName(QStringLiteral("Image8"));
     Image8->setPixmap(skin::separator(330));
     Image8->setGeometry(16, 105, 330, 1);
     lb_findcount = new QLabel(memberpanel::CountLabel(-1), this);
+    lb_findcount->setObjectName(QStringLiteral("lb_findcount"));
     lb_findcount->setFont(skin::captionFont(13, true));
     lb_findcount->setStyleSheet(QStringLiteral("color: %1;").arg(skin::textDark().name()));
     lb_findcount->setGeometry(17, 123, 200, 18);
@@ -292,6 +298,7 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
     auto* view = new MemberGridView(this);
     view->grid = m_model;
     grid_member = view;
+    grid_member->setObjectName(QStringLiteral("grid_member"));
     grid_member->setModel(m_model);
     grid_member->setGeometry(14, 148, m_layout.gridWidth, 237);
     grid_member->setItemDelegate(new MemberGridDelegate(m_layout, m_model, grid_member));
@@ -321,6 +328,7 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
                        "border-right: 1px solid %1; border-bottom: 1px solid %1; }")
             .arg(skin::gridLine().name(), skin::textDark().name()));
 
+    connect(btn_search, &TNimboImgButtom::clicked, this, &TMemberPanel::searchClicked);
     connect(grid_member, &QTableView::clicked, this,
         [this](const QModelIndex& index) { Q_EMIT cellClicked(index.row(), index.column()); });
     Clear_membergrid();
@@ -328,9 +336,11 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
 
 void TMemberPanel::Clear_membergrid()
 {
-    lb_findcount->setText(memberpanel::CountLabel(-1));
+    showCount(-1);
     fillMembers({});
 }
+
+void TMemberPanel::showCount(int count) { lb_findcount->setText(memberpanel::CountLabel(count)); }
 
 void TMemberPanel::fillMembers(QVector<Member> members)
 {

@@ -24,13 +24,12 @@ public:
 
     const memberpanel::Layout& layout() const { return m_layout; }
 
-    QLabel* lb_hint = nullptr;
-    TNimboImgButtom* Image7 = nullptr;
-    QLineEdit* edit_findmember = nullptr;
-    TNimboImgButtom* btn_search = nullptr;
-    QLabel* Image8 = nullptr;
-    QLabel* lb_findcount = nullptr;
-    QTableView* grid_member = nullptr;
+    // The search box the screen's keypad types into, and its frame (red
+    // while the keypad types into it).
+    QLineEdit* searchBox() const { return edit_findmember; }
+    TNimboImgButtom* searchFrame() const { return Image7; }
+    // The count label: "총 : " and the number of members found.
+    void showCount(int count);
 
     // The grid back to its header and one empty row; the count label "총 : ".
     void Clear_membergrid();
@@ -44,10 +43,19 @@ public:
     void setMemo(int row, const QString& memo, int height);
 
 Q_SIGNALS:
+    // The search button.
+    void searchClicked();
     // A click on a data cell (row from 0 below the header).
     void cellClicked(int row, int column);
 
 private:
+    QLabel* lb_hint = nullptr;
+    TNimboImgButtom* Image7 = nullptr;
+    QLineEdit* edit_findmember = nullptr;
+    TNimboImgButtom* btn_search = nullptr;
+    QLabel* Image8 = nullptr;
+    QLabel* lb_findcount = nullptr;
+    QTableView* grid_member = nullptr;
     memberpanel::Layout m_layout;
     TMemberGridModel* m_model = nullptr;
 };

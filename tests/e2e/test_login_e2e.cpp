@@ -107,12 +107,12 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
         ASSERT_TRUE(showActive(*login));
 
         pressKeys(*login, QStringLiteral("11112222"));
-        click(login->btn_sendsms);
+        click(btn(login, "btn_sendsms"));
         EXPECT_EQ(testsupport::presenter().messages(),
             QStringList { QStringLiteral("인증번호가 발송되었습니다.") });
         pressKeys(*login, service().smsCode());
-        click(login->check_autologin);
-        click(login->btn_login);
+        click(btn(login, "check_autologin"));
+        click(btn(login, "btn_login"));
 
         ASSERT_TRUE(
             testsupport::waitFor([&] { return controller.Fm_Wait && controller.Fm_Wait->isVisible(); }));
@@ -130,11 +130,11 @@ TEST_F(LoginEndToEnd, ManualSignInEndsAtTheIconAndARestartSignsInByItself)
         ASSERT_TRUE(login->isVisible());
         // No update library here: the check released the timer at once; wait
         // until it has fired.
-        ASSERT_TRUE(login->Timer_AutoLogin->isActive());
-        ASSERT_TRUE(testsupport::waitFor([&] { return !login->Timer_AutoLogin->isActive(); }));
+        ASSERT_TRUE(ctl<QTimer>(login, "Timer_AutoLogin")->isActive());
+        ASSERT_TRUE(testsupport::waitFor([&] { return !ctl<QTimer>(login, "Timer_AutoLogin")->isActive(); }));
         QTest::qWait(100); // anything a sign-in would have queued
         EXPECT_TRUE(login->isVisible());
-        EXPECT_TRUE(login->check_autologin->down());
+        EXPECT_TRUE(btn(login, "check_autologin")->down());
         EXPECT_FALSE(LoginInfo().Login);
         EXPECT_EQ(int(requestLines(service().journal()).size()), requestsBefore);
         const QStringList after = dir.logMessages().mid(logBefore);

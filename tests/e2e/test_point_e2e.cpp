@@ -24,7 +24,7 @@ void keys(TFm_PointShop& s, QLineEdit* box, const QString& digits)
 {
     box->setFocus();
     for (const QChar c : digits)
-        click(s.btn_key[c.digitValue()]);
+        click(key(&s, c.digitValue()));
 }
 
 TEST_F(PointEndToEnd, IconAmountSaveAndUse)
@@ -37,9 +37,9 @@ TEST_F(PointEndToEnd, IconAmountSaveAndUse)
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(showActive(*login));
     pressKeys(*login, QStringLiteral("33334444"));
-    click(login->btn_sendsms);
+    click(btn(login, "btn_sendsms"));
     pressKeys(*login, service().smsCode());
-    click(login->btn_login);
+    click(btn(login, "btn_login"));
     ASSERT_TRUE(testsupport::waitFor([&] { return controller.Fm_Wait && controller.Fm_Wait->isVisible(); }));
     ASSERT_TRUE(LoginInfo().PointShop);
     presenter().clear();
@@ -51,11 +51,11 @@ TEST_F(PointEndToEnd, IconAmountSaveAndUse)
     ASSERT_FALSE(screen.isNull()) << "the icon click shows no point screen";
     ASSERT_TRUE(showActive(*screen));
     // The shop's 5 % rounded up, from the sign-in.
-    EXPECT_EQ(screen->edit_point->placeholderText(), QStringLiteral("(금액의 5%)"));
-    keys(*screen, screen->edit_price, QStringLiteral("12345"));
-    EXPECT_EQ(screen->edit_point->text(), QStringLiteral("618"));
-    keys(*screen, screen->edit_phone, QStringLiteral("12345678"));
-    click(screen->btn_confirm_dual);
+    EXPECT_EQ(edit(screen, "edit_point")->placeholderText(), QStringLiteral("(금액의 5%)"));
+    keys(*screen, edit(screen, "edit_price"), QStringLiteral("12345"));
+    EXPECT_EQ(edit(screen, "edit_point")->text(), QStringLiteral("618"));
+    keys(*screen, edit(screen, "edit_phone"), QStringLiteral("12345678"));
+    click(btn(screen, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/api/save")),
         QStringList {
@@ -67,11 +67,11 @@ TEST_F(PointEndToEnd, IconAmountSaveAndUse)
     presenter().clear();
     click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     ASSERT_TRUE(showActive(*screen));
-    EXPECT_EQ(screen->edit_price->text(), QString()) << "cleared at showing";
-    keys(*screen, screen->edit_phone, QStringLiteral("12345678"));
-    keys(*screen, screen->edit_point, QStringLiteral("100"));
-    click(screen->radio_use);
-    click(screen->btn_confirm_dual);
+    EXPECT_EQ(edit(screen, "edit_price")->text(), QString()) << "cleared at showing";
+    keys(*screen, edit(screen, "edit_phone"), QStringLiteral("12345678"));
+    keys(*screen, edit(screen, "edit_point"), QStringLiteral("100"));
+    click(btn(screen, "radio_use"));
+    click(btn(screen, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("차감 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/point_use")).size(), 1);
     EXPECT_TRUE(controller.Fm_Wait->isVisible());

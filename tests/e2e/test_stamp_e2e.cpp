@@ -35,9 +35,9 @@ protected:
         ASSERT_NE(login, nullptr);
         ASSERT_TRUE(showActive(*login));
         pressKeys(*login, QStringLiteral("11112222"));
-        click(login->btn_sendsms);
+        click(btn(login, "btn_sendsms"));
         pressKeys(*login, service().smsCode());
-        click(login->btn_login);
+        click(btn(login, "btn_login"));
         ASSERT_TRUE(
             testsupport::waitFor([&] { return controller.Fm_Wait && controller.Fm_Wait->isVisible(); }));
     }
@@ -46,7 +46,7 @@ protected:
 void keys(TFm_StampShop& s, const QString& digits)
 {
     for (const QChar c : digits)
-        click(s.btn_key[c.digitValue()]);
+        click(key(&s, c.digitValue()));
 }
 
 QString lastBodyTo(const nlohmann::json& journal, const std::string& path)
@@ -80,11 +80,11 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
     ASSERT_TRUE(showActive(*screen));
     EXPECT_FALSE(controller.Fm_Wait->isVisible());
     // The shop's lists reached the screen at its creation.
-    EXPECT_EQ(screen->staff_Label->text(), QStringLiteral("김민지"));
+    EXPECT_EQ(lbl(screen, "staff_Label")->text(), QStringLiteral("김민지"));
 
     keys(*screen, QStringLiteral("12345678"));
-    click(screen->btn_plus);
-    click(screen->btn_confirm_dual);
+    click(btn(screen, "btn_plus"));
+    click(btn(screen, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(lastBodyTo(service().journal(), "/api/save"),
         QStringLiteral(R"({"type":"phone","phone":"01012345678","sex":"","age":"","level_id":"",)"
@@ -97,10 +97,10 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
     click(testsupport::child<TNimboImgButtom>(icon, "img_bg"));
     EXPECT_EQ(controller.Fm_StampShop.data(), screen.data()) << "kept for the login";
     ASSERT_TRUE(showActive(*screen));
-    EXPECT_EQ(screen->edit_phone->text(), QStringLiteral("010-"));
+    EXPECT_EQ(edit(screen, "edit_phone")->text(), QStringLiteral("010-"));
     keys(*screen, QStringLiteral("12345678"));
-    click(screen->radio_use);
-    click(screen->btn_confirm_dual);
+    click(btn(screen, "radio_use"));
+    click(btn(screen, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("차감 완료 되었습니다.") });
     const nlohmann::json journal = service().journal();
     EXPECT_EQ(lastBodyTo(journal, "/shop_card/stamp_use"),
@@ -119,7 +119,7 @@ TEST_F(StampEndToEnd, IconClickSaveUseAndLogout)
         ASSERT_NE(dialog, nullptr);
         dialog->btn_logoutClick();
     });
-    click(screen->btn_setting);
+    click(btn(screen, "btn_setting"));
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_TRUE(controller.Fm_StampShop.isNull());
     EXPECT_TRUE(login->isVisible());
@@ -151,16 +151,17 @@ TEST_F(StampEndToEnd, MemberTabSaveAndTabletBenefitWindow)
     ASSERT_TRUE(showActive(*screen));
     presenter().clear();
 
-    click(screen->btn_member);
+    click(btn(screen, "btn_member"));
     keys(*screen, QStringLiteral("5678"));
-    click(screen->memberPanel->btn_search);
-    ASSERT_EQ(screen->memberPanel->lb_findcount->text(), QStringLiteral("총 : 2"));
-    QTableView* grid = screen->memberPanel->grid_member;
+    TMemberPanel* panel = ctl<TMemberPanel>(screen, "Panel_Member");
+    click(btn(panel, "btn_search"));
+    ASSERT_EQ(lbl(panel, "lb_findcount")->text(), QStringLiteral("총 : 2"));
+    QTableView* grid = ctl<QTableView>(panel, "grid_member");
     const QModelIndex saveUse = grid->model()->index(2, 4); // 010-9876-5678
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(saveUse).center());
-    EXPECT_EQ(screen->edit_phone->text(), QStringLiteral("010-9876-5678"));
+    EXPECT_EQ(edit(screen, "edit_phone")->text(), QStringLiteral("010-9876-5678"));
     ASSERT_TRUE(testsupport::waitFor([&] { return screen->cInfo.age == QStringLiteral("age20"); }));
-    click(screen->btn_confirm_dual);
+    click(btn(screen, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(lastBodyTo(service().journal(), "/api/save"),
         QStringLiteral(R"({"type":"phone","phone":"01098765678","sex":"boy","age":"age20","level_id":"",)"

@@ -41,6 +41,10 @@ TEST(CounterChecks, ConfirmChecksAndKeypadBack)
     EXPECT_EQ(KeypadBack(QStringLiteral("010-1")), QStringLiteral("010"));
     EXPECT_EQ(KeypadBack(QStringLiteral("12")), QStringLiteral("1"));
     EXPECT_EQ(KeypadBack(QString()), QString());
+    // The login screen's rule differs only where a dash is all that is left.
+    EXPECT_EQ(KeypadBack(QStringLiteral("010-1"), true), QStringLiteral("010"));
+    EXPECT_EQ(KeypadBack(QStringLiteral("-5")), QString());
+    EXPECT_EQ(KeypadBack(QStringLiteral("-5"), true), QStringLiteral("-"));
 }
 
 TEST(CounterChecks, RecordFromTheScreenTexts)

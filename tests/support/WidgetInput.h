@@ -22,13 +22,14 @@ void mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held);
 // handle then lies, since a window dragged by hand moves it along.
 void dragBy(QWidget* handle, QPoint grab, QPoint by);
 
-// The child of `parent` named `name` (its object name) of type T; a test
-// failure and nullptr when there is none.
+// The child of `parent` (at any depth) of type T named `name`: windows keep
+// their controls private, so tests reach them by object name. Null, with a
+// test failure, when there is none.
 template <class T> T* child(QObject* parent, const char* name)
 {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    T* found = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!found)
-        ADD_FAILURE() << "no child " << name;
+        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " named " << name;
     return found;
 }
 

@@ -7,10 +7,15 @@
 #include "support/DemoBackedTest.h"
 #include "support/DemoService.h"
 #include "support/TestSupport.h"
+#include "support/WidgetInput.h"
 #include "ui/LoginScreen.h"
 #include "ui/widgets/PictureButton.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,11 +25,34 @@ namespace logintest {
 
 inline void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
 
+// The screens keep their controls private: a test reaches one by its object
+// name. `screen` is a pointer, a smart pointer or a QPointer.
+template <class T, class S> T* ctl(const S& screen, const char* name)
+{
+    return testsupport::child<T>(&*screen, name);
+}
+template <class S> QLineEdit* edit(const S& screen, const char* name) { return ctl<QLineEdit>(screen, name); }
+template <class S> TNimboImgButtom* btn(const S& screen, const char* name)
+{
+    return ctl<TNimboImgButtom>(screen, name);
+}
+template <class S> QListWidget* lst(const S& screen, const char* name)
+{
+    return ctl<QListWidget>(screen, name);
+}
+template <class S> QLabel* lbl(const S& screen, const char* name) { return ctl<QLabel>(screen, name); }
+template <class S> QWidget* wgt(const S& screen, const char* name) { return ctl<QWidget>(screen, name); }
+// The keypad's key of `digit` (btn_key0 .. btn_key9).
+template <class S> TNimboImgButtom* key(const S& screen, int digit)
+{
+    return btn(screen, (QByteArrayLiteral("btn_key") + QByteArray::number(digit)).constData());
+}
+
 // Clicks the keypad key of every digit in `digits`.
 inline void pressKeys(TFm_Login& form, const QString& digits)
 {
     for (const QChar c : digits)
-        click(form.btn_key[c.digitValue()]);
+        click(key(&form, c.digitValue()));
 }
 
 // The record the controller hands a counter screen after an icon click.

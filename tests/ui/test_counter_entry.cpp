@@ -77,7 +77,7 @@ protected:
 TEST_F(CounterEntryTest, NumberBoxesTakeOnlyDigitsWhateverBringsThem)
 {
     auto stamp = open<TFm_StampShop>();
-    click(stamp->btn_member);
+    click(btn(stamp, "btn_member"));
     auto point = open<TFm_PointShop>();
     struct Case {
         const char* name;
@@ -85,12 +85,13 @@ TEST_F(CounterEntryTest, NumberBoxesTakeOnlyDigitsWhateverBringsThem)
         QString start;
         QString typed;
     } cases[] = {
-        { "phone", stamp->edit_phone, QStringLiteral("010-"), QStringLiteral("010-12") },
-        { "count", stamp->edit_stamp, QString(), QStringLiteral("12") },
-        { "member search", stamp->edit_search, QString(), QStringLiteral("12") },
-        { "amount", point->edit_price, QString(), QStringLiteral("12") },
-        { "points", point->edit_point, QString(), QStringLiteral("12") },
-        { "point screen's phone", point->edit_phone, QStringLiteral("010-"), QStringLiteral("010-12") },
+        { "phone", edit(stamp, "edit_phone"), QStringLiteral("010-"), QStringLiteral("010-12") },
+        { "count", edit(stamp, "edit_stamp"), QString(), QStringLiteral("12") },
+        { "member search", edit(stamp, "edit_findmember"), QString(), QStringLiteral("12") },
+        { "amount", edit(point, "edit_price"), QString(), QStringLiteral("12") },
+        { "points", edit(point, "edit_point"), QString(), QStringLiteral("12") },
+        { "point screen's phone", edit(point, "edit_phone"), QStringLiteral("010-"),
+            QStringLiteral("010-12") },
     };
     QGuiApplication::clipboard()->setText(QStringLiteral("3ㅁ"));
     for (const Case& c : cases) {
@@ -111,9 +112,9 @@ TEST_F(CounterEntryTest, NumberBoxesTakeOnlyDigitsWhateverBringsThem)
         EXPECT_EQ(c.box->text(), c.typed);
     }
     // The search box holds a whole phone number, no more.
-    stamp->edit_search->clear();
-    QTest::keyClicks(stamp->edit_search, QStringLiteral("010123456789"));
-    EXPECT_EQ(stamp->edit_search->text(), QStringLiteral("01012345678"));
+    edit(stamp, "edit_findmember")->clear();
+    QTest::keyClicks(edit(stamp, "edit_findmember"), QStringLiteral("010123456789"));
+    EXPECT_EQ(edit(stamp, "edit_findmember")->text(), QStringLiteral("01012345678"));
 }
 
 TEST_F(CounterEntryTest, TheBoxTheKeypadTypesIntoIsFramedInRed)
@@ -127,27 +128,29 @@ TEST_F(CounterEntryTest, TheBoxTheKeypadTypesIntoIsFramedInRed)
     };
 
     auto stamp = open<TFm_StampShop>();
-    const Frames stampFrames { { stamp->edit_phone, stamp->img_phone },
-        { stamp->edit_stamp, stamp->img_stamp }, { stamp->edit_search, stamp->memberPanel->Image7 } };
-    framed(*stamp, stampFrames, stamp->edit_phone);
-    click(stamp->edit_stamp);
-    framed(*stamp, stampFrames, stamp->edit_stamp);
-    click(stamp->btn_member);
-    framed(*stamp, stampFrames, stamp->edit_search);
-    click(stamp->btn_saveuse);
-    framed(*stamp, stampFrames, stamp->edit_phone);
+    const Frames stampFrames { { edit(stamp, "edit_phone"), btn(stamp, "img_phone") },
+        { edit(stamp, "edit_stamp"), btn(stamp, "img_stamp") },
+        { edit(stamp, "edit_findmember"), btn(stamp, "Image7") } };
+    framed(*stamp, stampFrames, edit(stamp, "edit_phone"));
+    click(edit(stamp, "edit_stamp"));
+    framed(*stamp, stampFrames, edit(stamp, "edit_stamp"));
+    click(btn(stamp, "btn_member"));
+    framed(*stamp, stampFrames, edit(stamp, "edit_findmember"));
+    click(btn(stamp, "btn_saveuse"));
+    framed(*stamp, stampFrames, edit(stamp, "edit_phone"));
     stamp.reset();
 
     auto point = open<TFm_PointShop>();
-    const Frames pointFrames { { point->edit_phone, point->img_phone },
-        { point->edit_price, point->edit_price_bg }, { point->edit_point, point->edit_point_bg } };
-    framed(*point, pointFrames, point->edit_phone);
-    click(point->edit_price);
-    framed(*point, pointFrames, point->edit_price);
-    click(point->edit_point);
-    framed(*point, pointFrames, point->edit_point);
-    click(point->btn_cancel_dual);
-    framed(*point, pointFrames, point->edit_phone);
+    const Frames pointFrames { { edit(point, "edit_phone"), btn(point, "img_phone") },
+        { edit(point, "edit_price"), btn(point, "edit_price_bg") },
+        { edit(point, "edit_point"), btn(point, "edit_point_bg") } };
+    framed(*point, pointFrames, edit(point, "edit_phone"));
+    click(edit(point, "edit_price"));
+    framed(*point, pointFrames, edit(point, "edit_price"));
+    click(edit(point, "edit_point"));
+    framed(*point, pointFrames, edit(point, "edit_point"));
+    click(btn(point, "btn_cancel_dual"));
+    framed(*point, pointFrames, edit(point, "edit_phone"));
 }
 
 TEST_F(CounterEntryTest, TheWaitingPopupHidesTheAmountAndPointsUnderIt)
@@ -157,44 +160,62 @@ TEST_F(CounterEntryTest, TheWaitingPopupHidesTheAmountAndPointsUnderIt)
     // popup stays over the screen).
     const auto rowsUnderPopup = [this](const QString& amount) {
         auto s = open<TFm_PointShop>();
-        s->edit_price->setText(amount);
-        click(s->btn_pass_dual);
-        EXPECT_TRUE(s->Panel_DualPopup->isVisible());
+        edit(s, "edit_price")->setText(amount);
+        click(btn(s, "btn_pass_dual"));
+        EXPECT_TRUE(wgt(s, "Panel_DualPopup")->isVisible());
         return s->grab(QRect(168, 304, 263, 88)).toImage();
     };
     EXPECT_EQ(rowsUnderPopup(QStringLiteral("88888888")), rowsUnderPopup(QStringLiteral("20")));
 }
 
+TEST_F(CounterEntryTest, TheGapsBetweenTheKeysDragTheWindowLikeTheBody)
+{
+    auto stamp = open<TFm_StampShop>();
+    TFm_Login login;
+    const struct {
+        const char* screen;
+        QWidget* window;
+    } cases[] = { { "counter", stamp.get() }, { "login", &login } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        QWidget* body = btn(c.window, "Image1");
+        // Between the keys 1 and 2, and between 1 and 4.
+        for (const QPoint gap : { QPoint(546, 130), QPoint(500, 184) })
+            EXPECT_EQ(c.window->childAt(gap), body) << gap.x() << "," << gap.y();
+        EXPECT_EQ(c.window->childAt(QPoint(500, 130)), key(c.window, 1));
+    }
+}
+
 TEST_F(CounterEntryTest, OnlyThePointScreensStaffListHasAScrollBar)
 {
     auto stamp = open<TFm_StampShop>();
-    click(stamp->staff_bg);
-    ASSERT_TRUE(stamp->staff_list->isVisible());
-    EXPECT_FALSE(stamp->staff_list->verticalScrollBar()->isVisible());
+    click(btn(stamp, "staff_bg"));
+    ASSERT_TRUE(lst(stamp, "staff_list")->isVisible());
+    EXPECT_FALSE(lst(stamp, "staff_list")->verticalScrollBar()->isVisible());
     stamp.reset();
     auto point = open<TFm_PointShop>();
-    click(point->staff_bg);
-    ASSERT_TRUE(point->staff_list->isVisible());
-    EXPECT_TRUE(point->staff_list->verticalScrollBar()->isVisible());
+    click(btn(point, "staff_bg"));
+    ASSERT_TRUE(lst(point, "staff_list")->isVisible());
+    EXPECT_TRUE(lst(point, "staff_list")->verticalScrollBar()->isVisible());
 }
 
 TEST_F(CounterEntryTest, ALongCaptionShowsTheLinesThatFitItsFace)
 {
     auto s = open<TFm_StampShop>();
-    auto* caption = qobject_cast<TCaptionLabel*>(s->option_label);
+    auto* caption = qobject_cast<TCaptionLabel*>(lbl(s, "option_label"));
     ASSERT_NE(caption, nullptr);
     const int lineHeight = QFontMetrics(caption->font()).lineSpacing();
     EXPECT_EQ(caption->shownLines(), QStringList { QStringLiteral("선택") });
 
     const QString memo
         = QStringLiteral("포장 손님 케이크 초 두 개와 생일 카드 따로 챙겨 주세요 오후 세 시 방문");
-    s->option_label->setText(memo);
+    lbl(s, "option_label")->setText(memo);
     const QStringList lines = caption->shownLines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_LE(int(lines.size()) * lineHeight, caption->height()) << "nothing cut at the top or bottom";
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…")));
     EXPECT_TRUE(memo.startsWith(lines.first()));
-    EXPECT_EQ(s->option_label->text(), memo) << "the whole text is what is sent";
+    EXPECT_EQ(lbl(s, "option_label")->text(), memo) << "the whole text is what is sent";
 }
 
 } // namespace

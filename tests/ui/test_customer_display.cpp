@@ -65,9 +65,9 @@ protected:
         s->move(target->geometry().center() - s->rect().center());
         EXPECT_TRUE(showActive(*s));
         s->MemgerInfo(TCustomerInfo {});
-        s->edit_price->setFocus();
+        edit(s, "edit_price")->setFocus();
         for (const QChar c : QStringLiteral("12345"))
-            click(s->btn_key[c.digitValue()]);
+            click(key(s, c.digitValue()));
         presenter().clear();
         return s;
     }
@@ -84,8 +84,8 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
     auto s = open();
     shot(QStringLiteral("1-point-screen"));
     QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
-    click(s->btn_pass_dual);
-    ASSERT_TRUE(s->Panel_DualPopup->isVisible());
+    click(btn(s, "btn_pass_dual"));
+    ASSERT_TRUE(wgt(s, "Panel_DualPopup")->isVisible());
     QPointer<TFm_InputPhone> display = s->Fm_InputPhone;
     ASSERT_FALSE(display.isNull());
     QLineEdit* phone = child<QLineEdit>(display, "edit_phone");
@@ -100,7 +100,7 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
 
     // The focus timer takes the keyboard back from the counter screen.
     s->activateWindow();
-    s->edit_price->setFocus();
+    edit(s, "edit_price")->setFocus();
     EXPECT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == phone; }, 3000));
 
     const char* const shown[] = { "010-1", "010-12", "010-123", "010-123-4", "010-123-45", "010-123-456",
@@ -108,7 +108,8 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
     for (int d = 1; d <= 8; ++d) {
         QTest::keyClick(phone, Qt::Key(Qt::Key_0 + d));
         EXPECT_EQ(phone->text(), QString::fromUtf8(shown[d - 1]));
-        EXPECT_EQ(s->lb_dualpopup_phone->text(), QString::fromUtf8(shown[d - 1])) << "the popup follows";
+        EXPECT_EQ(lbl(s, "lb_dualpopup_phone")->text(), QString::fromUtf8(shown[d - 1]))
+            << "the popup follows";
     }
     shot(QStringLiteral("2-popup-and-display"));
 
@@ -127,7 +128,7 @@ TEST_F(CustomerDisplayTest, CustomerTypesTheNumberAndTheSaveEndsOnBothScreens)
     shot(QStringLiteral("3-after-save"));
     EXPECT_FALSE(s->isVisible()) << "back to the icon";
     EXPECT_EQ(back.count(), 1);
-    EXPECT_TRUE(s->edit_phone->isEnabled());
+    EXPECT_TRUE(edit(s, "edit_phone")->isEnabled());
     EXPECT_TRUE(testsupport::waitFor([&] { return !display->isVisible(); }, 3000)) << "closes by itself";
     const QStringList log = dir.logMessages();
     EXPECT_TRUE(log.contains(QStringLiteral("[TFm_PointShop.DualForm_Save] 듀얼메인 : 적립하기")));
@@ -144,7 +145,7 @@ TEST_F(CustomerDisplayTest, PopupOpenOptionClearsAndTheOtherMonitorIsChosenFromT
     // The counter screen on monitor 1: the display covers monitor 0.
     auto s = open(1);
     ASSERT_EQ(s->screen(), QGuiApplication::screens().at(1));
-    click(s->btn_pass_dual);
+    click(btn(s, "btn_pass_dual"));
     QPointer<TFm_InputPhone> display = s->Fm_InputPhone;
     ASSERT_FALSE(display.isNull());
     QLineEdit* phone = child<QLineEdit>(display, "edit_phone");
@@ -160,25 +161,25 @@ TEST_F(CustomerDisplayTest, PopupOpenOptionClearsAndTheOtherMonitorIsChosenFromT
     QTest::keyClick(phone, Qt::Key_3); // a released key copies the number
     QTest::keyClick(phone, Qt::Key_Enter);
     EXPECT_TRUE(s->isVisible()) << "stays with the pop-up-open option";
-    EXPECT_FALSE(s->Panel_DualPopup->isVisible());
-    EXPECT_EQ(s->edit_price->text(), QString()) << "cleared";
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
-    EXPECT_TRUE(s->edit_point->isEnabled());
+    EXPECT_FALSE(wgt(s, "Panel_DualPopup")->isVisible());
+    EXPECT_EQ(edit(s, "edit_price")->text(), QString()) << "cleared";
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
+    EXPECT_TRUE(edit(s, "edit_point")->isEnabled());
     EXPECT_TRUE(lastSaveBody().contains(QStringLiteral(R"("phone":"01022223333")")));
 
     // A new start makes a new display; the staff's cancel destroys it.
-    s->edit_price->setFocus();
-    click(s->btn_key[9]);
-    click(s->btn_pass_dual);
+    edit(s, "edit_price")->setFocus();
+    click(key(s, 9));
+    click(btn(s, "btn_pass_dual"));
     QPointer<TFm_InputPhone> second = s->Fm_InputPhone;
     ASSERT_FALSE(second.isNull());
     EXPECT_NE(second.data(), display.data());
     EXPECT_TRUE(display.isNull()) << "the display that closed by itself is released";
-    click(s->btn_dualpopup_cancel);
+    click(btn(s, "btn_dualpopup_cancel"));
     // The deletion deferred to the message loop (the test runs none of its own).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
-    EXPECT_FALSE(s->Panel_DualPopup->isVisible());
+    EXPECT_FALSE(wgt(s, "Panel_DualPopup")->isVisible());
 }
 
 TEST_F(CustomerDisplayTest, RefusedSaveClosesTheDisplayAtOnceAndEndsThePopup)
@@ -186,18 +187,18 @@ TEST_F(CustomerDisplayTest, RefusedSaveClosesTheDisplayAtOnceAndEndsThePopup)
     service().fault(QStringLiteral("/api/save"), QStringLiteral("status"), 1, 200,
         QStringLiteral(R"({"result":false,"msg":"적립할 수 없습니다."})"));
     auto s = open();
-    click(s->btn_pass_dual);
+    click(btn(s, "btn_pass_dual"));
     QPointer<TFm_InputPhone> display = s->Fm_InputPhone;
     ASSERT_FALSE(display.isNull());
     QLineEdit* phone = child<QLineEdit>(display, "edit_phone");
     phone->setText(QStringLiteral("010-1234-5678"));
     QTest::keyClick(phone, Qt::Key_8);
-    click(s->btn_dualpopup_confirm); // the staff finishes instead of the customer
+    click(btn(s, "btn_dualpopup_confirm")); // the staff finishes instead of the customer
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립할 수 없습니다.") });
     EXPECT_FALSE(display->isVisible());
     EXPECT_FALSE(child<QWidget>(display, "Panel_beforeSave")->isVisible());
     EXPECT_FALSE(child<QWidget>(display, "Panel_afterSave")->isVisible());
-    EXPECT_FALSE(s->Panel_DualPopup->isVisible());
+    EXPECT_FALSE(wgt(s, "Panel_DualPopup")->isVisible());
     EXPECT_FALSE(s->isVisible());
 }
 

@@ -2,6 +2,7 @@
 // before signing in, what a sign-in loads and writes, every failure message,
 // and when the screen signs in by itself.
 #include "LoginTestHelpers.h"
+#include "logic/SignIn.h"
 #include "service/Addresses.h"
 #include "service/Transport.h"
 #include "support/WidgetInput.h"
@@ -49,8 +50,8 @@ protected:
     // The entries as a user leaves them before pressing "로그인".
     void fill(const QString& phone, const QString& code)
     {
-        form->edit_phone->setText(phone);
-        form->edit_smspw->setText(code);
+        edit(form, "edit_phone")->setText(phone);
+        edit(form, "edit_smspw")->setText(code);
     }
 
     // Shows the screen with automatic sign-in off.
@@ -66,8 +67,8 @@ protected:
 TEST_F(LoginScreen, KeypadGroupsTheNumberAndMovesToTheCodeAfterTheLastDigit)
 {
     showScreen();
-    ASSERT_EQ(form->edit_phone->text(), QStringLiteral("010-"));
-    EXPECT_TRUE(form->img_phone->down());
+    ASSERT_EQ(edit(form, "edit_phone")->text(), QStringLiteral("010-"));
+    EXPECT_TRUE(btn(form, "img_phone")->down());
     const QStringList expected = {
         "010-1",
         "010-12",
@@ -79,25 +80,25 @@ TEST_F(LoginScreen, KeypadGroupsTheNumberAndMovesToTheCodeAfterTheLastDigit)
         "010-1234-5678",
     };
     for (int i = 0; i < expected.size(); ++i) {
-        click(form->btn_key[i + 1]);
-        EXPECT_EQ(form->edit_phone->text(), expected[i]) << "after key " << i + 1;
-        EXPECT_EQ(form->edit_phone->cursorPosition(), expected[i].size());
+        click(key(form, i + 1));
+        EXPECT_EQ(edit(form, "edit_phone")->text(), expected[i]) << "after key " << i + 1;
+        EXPECT_EQ(edit(form, "edit_phone")->cursorPosition(), expected[i].size());
     }
-    EXPECT_EQ(QApplication::focusWidget(), form->edit_smspw);
-    EXPECT_TRUE(form->img_sendsms->down());
-    EXPECT_FALSE(form->img_phone->down());
+    EXPECT_EQ(QApplication::focusWidget(), edit(form, "edit_smspw"));
+    EXPECT_TRUE(btn(form, "img_sendsms")->down());
+    EXPECT_FALSE(btn(form, "img_phone")->down());
 
     pressKeys(*form, QStringLiteral("9012"));
-    EXPECT_EQ(form->edit_smspw->text(), QStringLiteral("9012"));
-    EXPECT_EQ(form->edit_phone->text(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(edit(form, "edit_smspw")->text(), QStringLiteral("9012"));
+    EXPECT_EQ(edit(form, "edit_phone")->text(), QStringLiteral("010-1234-5678"));
     // A double click (press, release, double-click press, release) is two
     // digits, like two clicks: the release that ends it adds none.
-    form->edit_smspw->clear();
-    QTest::mouseClick(form->btn_key[7], Qt::LeftButton);
-    QTest::mouseDClick(form->btn_key[7], Qt::LeftButton);
-    QTest::mouseRelease(form->btn_key[7], Qt::LeftButton);
-    EXPECT_EQ(form->edit_smspw->text(), QStringLiteral("77"));
-    EXPECT_FALSE(form->btn_key[7]->down());
+    edit(form, "edit_smspw")->clear();
+    QTest::mouseClick(key(form, 7), Qt::LeftButton);
+    QTest::mouseDClick(key(form, 7), Qt::LeftButton);
+    QTest::mouseRelease(key(form, 7), Qt::LeftButton);
+    EXPECT_EQ(edit(form, "edit_smspw")->text(), QStringLiteral("77"));
+    EXPECT_FALSE(key(form, 7)->down());
 }
 
 TEST_F(LoginScreen, BackAndClearKeysFollowTheFocusedEntry)
@@ -116,80 +117,80 @@ TEST_F(LoginScreen, BackAndClearKeysFollowTheFocusedEntry)
         { "010-1234-5678", true, "123", "010-1234-5678", "12" },
     };
     for (const Case& c : cases) {
-        form->edit_phone->setFocus();
-        form->edit_phone->setText(QString::fromUtf8(c.phone));
-        form->edit_smspw->setText(QString::fromUtf8(c.code));
-        (c.inCode ? form->edit_smspw : form->edit_phone)->setFocus();
-        click(form->btn_key_back);
-        EXPECT_EQ(form->edit_phone->text(), QString::fromUtf8(c.phoneAfter)) << c.phone;
-        EXPECT_EQ(form->edit_smspw->text(), QString::fromUtf8(c.codeAfter)) << c.phone;
+        edit(form, "edit_phone")->setFocus();
+        edit(form, "edit_phone")->setText(QString::fromUtf8(c.phone));
+        edit(form, "edit_smspw")->setText(QString::fromUtf8(c.code));
+        (c.inCode ? edit(form, "edit_smspw") : edit(form, "edit_phone"))->setFocus();
+        click(btn(form, "btn_key_back"));
+        EXPECT_EQ(edit(form, "edit_phone")->text(), QString::fromUtf8(c.phoneAfter)) << c.phone;
+        EXPECT_EQ(edit(form, "edit_smspw")->text(), QString::fromUtf8(c.codeAfter)) << c.phone;
     }
 
-    for (QLineEdit* focused : { form->edit_phone, form->edit_smspw }) {
-        form->edit_phone->setText(QStringLiteral("010-9876-5432"));
-        form->edit_smspw->setText(QStringLiteral("12"));
+    for (QLineEdit* focused : { edit(form, "edit_phone"), edit(form, "edit_smspw") }) {
+        edit(form, "edit_phone")->setText(QStringLiteral("010-9876-5432"));
+        edit(form, "edit_smspw")->setText(QStringLiteral("12"));
         focused->setFocus();
-        click(form->btn_key_clear);
-        EXPECT_EQ(form->edit_phone->text(), QStringLiteral("010-"));
-        EXPECT_EQ(form->edit_smspw->text(), QString());
-        EXPECT_EQ(QApplication::focusWidget(), form->edit_phone);
+        click(btn(form, "btn_key_clear"));
+        EXPECT_EQ(edit(form, "edit_phone")->text(), QStringLiteral("010-"));
+        EXPECT_EQ(edit(form, "edit_smspw")->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), edit(form, "edit_phone"));
     }
 }
 
 TEST_F(LoginScreen, KeyboardTypesDigitsOnlyAndPastedNumbersAreFormatted)
 {
     showScreen();
-    QTest::keyClicks(form->edit_phone, QStringLiteral("9a-8 "));
-    EXPECT_EQ(form->edit_phone->text(), QStringLiteral("010-98"));
-    form->edit_phone->setText(QStringLiteral("01055556666"));
-    EXPECT_EQ(form->edit_phone->text(), QStringLiteral("010-5555-6666"));
-    EXPECT_EQ(QApplication::focusWidget(), form->edit_smspw);
-    QTest::keyClicks(form->edit_smspw, QStringLiteral("1x2345"));
-    EXPECT_EQ(form->edit_smspw->text(), QStringLiteral("1234"));
+    QTest::keyClicks(edit(form, "edit_phone"), QStringLiteral("9a-8 "));
+    EXPECT_EQ(edit(form, "edit_phone")->text(), QStringLiteral("010-98"));
+    edit(form, "edit_phone")->setText(QStringLiteral("01055556666"));
+    EXPECT_EQ(edit(form, "edit_phone")->text(), QStringLiteral("010-5555-6666"));
+    EXPECT_EQ(QApplication::focusWidget(), edit(form, "edit_smspw"));
+    QTest::keyClicks(edit(form, "edit_smspw"), QStringLiteral("1x2345"));
+    EXPECT_EQ(edit(form, "edit_smspw")->text(), QStringLiteral("1234"));
 
     // Input-method text (a Korean keyboard in Hangul mode) is held to its
     // digits too.
-    form->edit_phone->setText(QStringLiteral("010-"));
-    form->edit_phone->setFocus();
+    edit(form, "edit_phone")->setText(QStringLiteral("010-"));
+    edit(form, "edit_phone")->setFocus();
     QInputMethodEvent composing(QStringLiteral("ㅁ"), {});
-    QCoreApplication::sendEvent(form->edit_phone, &composing);
+    QCoreApplication::sendEvent(edit(form, "edit_phone"), &composing);
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("7가"));
-    QCoreApplication::sendEvent(form->edit_phone, &commit);
-    EXPECT_EQ(form->edit_phone->text(), QStringLiteral("010-7"));
+    QCoreApplication::sendEvent(edit(form, "edit_phone"), &commit);
+    EXPECT_EQ(edit(form, "edit_phone")->text(), QStringLiteral("010-7"));
 }
 
 TEST_F(LoginScreen, AccountMarksAndAutoLoginTickToggle)
 {
     showScreen();
-    EXPECT_TRUE(form->radio_admin->down());
-    EXPECT_FALSE(form->radio_subadmin->down());
-    EXPECT_FALSE(form->radio_subadmin->down());
-    click(form->radio_admin3);
-    EXPECT_TRUE(form->radio_admin->down());
-    click(form->radio_subadmin3);
-    EXPECT_FALSE(form->radio_admin->down());
-    EXPECT_TRUE(form->radio_subadmin->down());
+    EXPECT_TRUE(btn(form, "radio_admin")->down());
+    EXPECT_FALSE(btn(form, "radio_subadmin")->down());
+    EXPECT_FALSE(btn(form, "radio_subadmin")->down());
+    click(btn(form, "radio_admin3"));
+    EXPECT_TRUE(btn(form, "radio_admin")->down());
+    click(btn(form, "radio_subadmin3"));
+    EXPECT_FALSE(btn(form, "radio_admin")->down());
+    EXPECT_TRUE(btn(form, "radio_subadmin")->down());
 
-    EXPECT_FALSE(form->check_autologin->down());
-    click(form->check_autologin);
-    EXPECT_TRUE(form->check_autologin->down());
-    click(form->Image12);
-    EXPECT_FALSE(form->check_autologin->down());
+    EXPECT_FALSE(btn(form, "check_autologin")->down());
+    click(btn(form, "check_autologin"));
+    EXPECT_TRUE(btn(form, "check_autologin")->down());
+    click(btn(form, "Image12"));
+    EXPECT_FALSE(btn(form, "check_autologin")->down());
 }
 
 TEST_F(LoginScreen, DraggedByHandWhereTheSystemHasNoMoveLoopAndTheHandOverBothAccountAreas)
 {
     showScreen();
-    for (QWidget* area :
-        { static_cast<QWidget*>(form->radio_admin3), static_cast<QWidget*>(form->radio_subadmin3) })
+    for (QWidget* area : { static_cast<QWidget*>(btn(form, "radio_admin3")),
+             static_cast<QWidget*>(btn(form, "radio_subadmin3")) })
         EXPECT_EQ(area->cursor().shape(), Qt::PointingHandCursor) << area->objectName().toStdString();
 
     // This test platform offers no move loop; the band, the body and the
     // heading each drag the window by hand. Positions are local to the
     // picture, which moves with the window.
-    for (QWidget* handle : { static_cast<QWidget*>(form->Image2), static_cast<QWidget*>(form->Image1),
-             static_cast<QWidget*>(form->Image3) }) {
+    for (QWidget* handle : { static_cast<QWidget*>(btn(form, "Image2")),
+             static_cast<QWidget*>(btn(form, "Image1")), static_cast<QWidget*>(btn(form, "Image3")) }) {
         const QPoint start = form->pos();
         const QPoint grab = handle->mapToGlobal(QPoint(20, 10));
         auto local = [&](QPoint global) { return handle->mapFromGlobal(global); };
@@ -221,13 +222,13 @@ TEST_F(LoginScreen, ShortEntriesAreRefusedWithoutARequest)
     for (const Case& c : cases) {
         messages().clear();
         fill(QString::fromUtf8(c.phone), QString::fromUtf8(c.code));
-        click(form->btn_login);
+        click(btn(form, "btn_login"));
         EXPECT_EQ(messages().messages(), QStringList { c.message }) << c.phone;
     }
     // Enter in the code entry is the same button.
     messages().clear();
     fill(QStringLiteral("010-1111-2222"), QStringLiteral("12"));
-    QTest::keyClick(form->edit_smspw, Qt::Key_Return);
+    QTest::keyClick(edit(form, "edit_smspw"), Qt::Key_Return);
     EXPECT_EQ(messages().messages(), QStringList { QStringLiteral("인증번호를 정확히 입력하세요.") });
 
     EXPECT_EQ(requests(), QStringList());
@@ -240,11 +241,11 @@ TEST_F(LoginScreen, OwnerSignInFillsTheRecordAndWritesSettings)
     dir.writeFile(QStringLiteral("setting.ini"), "[PunchlyPos2]\r\niconTop=0\r\ntablet=1\r\n");
     showScreen();
     pressKeys(*form, QStringLiteral("11112222"));
-    click(form->btn_sendsms);
+    click(btn(form, "btn_sendsms"));
     EXPECT_EQ(messages().messages(), QStringList { QStringLiteral("인증번호가 발송되었습니다.") });
     pressKeys(*form, service().smsCode());
-    click(form->check_autologin);
-    click(form->btn_login);
+    click(btn(form, "check_autologin"));
+    click(btn(form, "btn_login"));
 
     ASSERT_EQ(okSpy->count(), 1);
     EXPECT_FALSE(form->isVisible());
@@ -284,11 +285,11 @@ TEST_F(LoginScreen, OwnerSignInFillsTheRecordAndWritesSettings)
 TEST_F(LoginScreen, SubAdminUsesTheSubAdminSmsAddressAndIsSubOne)
 {
     showScreen();
-    click(form->radio_subadmin3);
+    click(btn(form, "radio_subadmin3"));
     pressKeys(*form, QStringLiteral("55556666"));
-    click(form->btn_sendsms);
+    click(btn(form, "btn_sendsms"));
     pressKeys(*form, service().smsCode());
-    click(form->btn_login);
+    click(btn(form, "btn_login"));
 
     ASSERT_EQ(okSpy->count(), 1);
     const QStringList lines = requests();
@@ -321,7 +322,7 @@ TEST_F(LoginScreen, TheShopDecidesModeRateLevelsOptionsAndStaff)
     for (const Case& c : cases) {
         form->show();
         fill(QString::fromUtf8(c.phone), service().smsCode());
-        click(form->btn_login);
+        click(btn(form, "btn_login"));
         ASSERT_TRUE(LoginInfo().Login) << c.phone << " " << messages().messages().join('|').toStdString();
         const TLoginInfo& li = LoginInfo();
         EXPECT_EQ(li.PointShop, c.point) << c.phone;
@@ -341,7 +342,7 @@ TEST_F(LoginScreen, AShopWithoutACardIsRefusedAndNothingIsWritten)
 {
     showScreen();
     fill(QStringLiteral("010-9999-0000"), service().smsCode());
-    click(form->btn_login);
+    click(btn(form, "btn_login"));
     EXPECT_EQ(messages().messages(), QStringList { QStringLiteral("카드를 먼저 생성해주셔야 합니다.") });
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_EQ(okSpy->count(), 0);
@@ -374,7 +375,7 @@ TEST_F(LoginScreen, FailedSignInsShowTheirMessageAndWriteNothing)
         if (*c.path)
             service().fault(QString::fromUtf8(c.path), QString::fromUtf8(c.kind), c.count);
         fill(QStringLiteral("010-1111-2222"), QString::fromUtf8(c.code));
-        click(form->btn_login);
+        click(btn(form, "btn_login"));
         EXPECT_FALSE(LoginInfo().Login) << c.name;
         EXPECT_TRUE(form->isVisible()) << c.name;
         if (std::string(c.name) == "wrong code") {
@@ -418,7 +419,7 @@ TEST_F(LoginScreen, RepliesNestedFarTooDeepEndTheSignInWithOneLogLine)
         const int before = dir.logMessages().size();
         service().fault(QString::fromUtf8(c.path), QStringLiteral("status"), 2, 200, c.body);
         fill(QStringLiteral("010-1111-2222"), QStringLiteral("1234"));
-        click(form->btn_login);
+        click(btn(form, "btn_login"));
         EXPECT_FALSE(LoginInfo().Login) << c.name;
         EXPECT_TRUE(form->isVisible()) << c.name;
         EXPECT_EQ(messages().messages(), c.messages) << c.name;
@@ -451,9 +452,9 @@ TEST_F(LoginScreen, SmsRequestOutcomes)
         if (*c.kind)
             service().fault(QStringLiteral("/shops/login_sms_send"), QString::fromUtf8(c.kind), 1, c.status,
                 QString::fromUtf8(c.body));
-        form->edit_phone->setText(QStringLiteral("010-1111-2222"));
-        click(form->radio_admin3);
-        click(form->btn_sendsms);
+        edit(form, "edit_phone")->setText(QStringLiteral("010-1111-2222"));
+        click(btn(form, "radio_admin3"));
+        click(btn(form, "btn_sendsms"));
         EXPECT_EQ(messages().messages(), c.messages) << c.name;
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
         EXPECT_TRUE(form->isVisible()) << c.name;
@@ -467,7 +468,7 @@ TEST_F(LoginScreen, SmsRequestOutcomes)
 TEST_F(LoginScreen, CrossAndSystemCloseLeaveTheSameWay)
 {
     showScreen();
-    click(form->btn_exit);
+    click(btn(form, "btn_exit"));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(backSpy->count(), 1);
     ASSERT_TRUE(showActive(*form));
@@ -482,14 +483,14 @@ TEST_F(LoginScreen, CrossAndSystemCloseLeaveTheSameWay)
     EXPECT_EQ(log.count(QStringLiteral("[TFm_Login.btn_exitClick]")), 2);
 }
 
-TEST_F(LoginScreen, AnAcceptedSignInWhoseRecordCannotBeKeptSaysSo)
+TEST_F(LoginScreen, AnAcceptedSignInWhoseRecordCannotBeKeptSaysTheDataFolderCannotBeWritten)
 {
     // A folder where setting.ini belongs: it can be neither read nor written.
     ASSERT_TRUE(QDir().mkpath(settingIniPath()));
     showScreen();
     fill(QStringLiteral("010-1111-2222"), service().smsCode());
-    click(form->btn_login);
-    EXPECT_EQ(messages().messages(), QStringList { kNetworkMessage });
+    click(btn(form, "btn_login"));
+    EXPECT_EQ(messages().messages(), QStringList { signin::kDataFolderMessage });
     EXPECT_FALSE(LoginInfo().Login);
     EXPECT_EQ(okSpy->count(), 0);
     EXPECT_TRUE(form->isVisible());
@@ -530,8 +531,8 @@ TEST_F(AutoLogin, AfterALogoutTheScreenNeverSignsInByItself)
     EXPECT_EQ(okSpy->count(), 0);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(requests(), QStringList());
-    EXPECT_TRUE(form->check_autologin->down());
-    EXPECT_EQ(form->edit_smspw->text(), service().smsCode());
+    EXPECT_TRUE(btn(form, "check_autologin")->down());
+    EXPECT_EQ(edit(form, "edit_smspw")->text(), service().smsCode());
 }
 
 TEST_F(AutoLogin, WithoutATokenItSignsInWithTheStoredPhoneAndCode)
@@ -635,7 +636,7 @@ TEST_F(AutoLogin, TheStoredCodeNeverReachesALogLineOrAReport)
     service().fault(QStringLiteral("/v2/jauth/shop/auth"), QStringLiteral("status"), 1, 500);
     showScreen();
     ASSERT_TRUE(testsupport::waitFor([&] { return !messages().messages().isEmpty(); }, 5000));
-    click(form->btn_login);
+    click(btn(form, "btn_login"));
     ASSERT_EQ(okSpy->count(), 1);
 
     const nlohmann::json reports = service().journal()["logs"];

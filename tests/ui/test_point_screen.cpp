@@ -53,7 +53,7 @@ protected:
     static void keys(TFm_CounterShop& s, const QString& digits)
     {
         for (const QChar c : digits)
-            click(s.btn_key[c.digitValue()]);
+            click(key(&s, c.digitValue()));
     }
     // Types `digits` on the keypad into `box`.
     static void typeInto(TFm_CounterShop& s, QLineEdit* box, const QString& digits)
@@ -98,80 +98,81 @@ TEST_F(PointShopTest, AmountProposesRoundedPointsAtThePercentageInForce)
         LoginInfo().Percent = c.percent;
         LoginInfo().PointCeil = c.ceil;
         auto s = open();
-        EXPECT_EQ(s->edit_point->placeholderText(), QString::fromUtf8(c.hint));
-        typeInto(*s, s->edit_price, QString::fromUtf8(c.amount));
-        EXPECT_EQ(s->edit_price->text(), QString::fromUtf8(c.amountShown));
-        EXPECT_EQ(s->edit_point->text(), QString::fromUtf8(c.points));
+        EXPECT_EQ(edit(s, "edit_point")->placeholderText(), QString::fromUtf8(c.hint));
+        typeInto(*s, edit(s, "edit_price"), QString::fromUtf8(c.amount));
+        EXPECT_EQ(edit(s, "edit_price")->text(), QString::fromUtf8(c.amountShown));
+        EXPECT_EQ(edit(s, "edit_point")->text(), QString::fromUtf8(c.points));
     }
 
     // Backing the amount away empties the points; the clear key empties its box.
     LoginInfo().Percent = 5;
     LoginInfo().PointCeil = true;
     auto s = open();
-    typeInto(*s, s->edit_price, QStringLiteral("12"));
-    EXPECT_EQ(s->edit_point->text(), QStringLiteral("1"));
-    click(s->btn_key_back);
-    click(s->btn_key_back);
-    EXPECT_EQ(s->edit_price->text(), QString());
-    EXPECT_EQ(s->edit_point->text(), QString());
-    typeInto(*s, s->edit_price, QStringLiteral("100"));
-    click(s->btn_key_clear);
-    EXPECT_EQ(s->edit_price->text(), QString());
-    EXPECT_EQ(s->edit_point->text(), QString());
+    typeInto(*s, edit(s, "edit_price"), QStringLiteral("12"));
+    EXPECT_EQ(edit(s, "edit_point")->text(), QStringLiteral("1"));
+    click(btn(s, "btn_key_back"));
+    click(btn(s, "btn_key_back"));
+    EXPECT_EQ(edit(s, "edit_price")->text(), QString());
+    EXPECT_EQ(edit(s, "edit_point")->text(), QString());
+    typeInto(*s, edit(s, "edit_price"), QStringLiteral("100"));
+    click(btn(s, "btn_key_clear"));
+    EXPECT_EQ(edit(s, "edit_price")->text(), QString());
+    EXPECT_EQ(edit(s, "edit_point")->text(), QString());
 
     // A zero proposal is refused at confirm like no points.
     LoginInfo().PointCeil = false;
-    s->edit_price->setText(QStringLiteral("10"));
-    EXPECT_EQ(s->edit_point->text(), QStringLiteral("0"));
-    typeInto(*s, s->edit_phone, QStringLiteral("12345678"));
+    edit(s, "edit_price")->setText(QStringLiteral("10"));
+    EXPECT_EQ(edit(s, "edit_point")->text(), QStringLiteral("0"));
+    typeInto(*s, edit(s, "edit_phone"), QStringLiteral("12345678"));
     presenter().clear();
-    click(s->btn_confirm_dual);
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { kPointRefusal });
-    EXPECT_EQ(s->focusWidget(), s->edit_point);
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_point"));
     EXPECT_TRUE(requestBodies(QStringLiteral("/api/save")).isEmpty());
 }
 
 TEST_F(PointShopTest, MemberLevelAppliesFromTheNextAmountAndAPickedLevelAtOnce)
 {
     auto s = open();
-    typeInto(*s, s->edit_price, QStringLiteral("12345"));
-    ASSERT_EQ(s->edit_point->text(), QStringLiteral("618"));
+    typeInto(*s, edit(s, "edit_price"), QStringLiteral("12345"));
+    ASSERT_EQ(edit(s, "edit_point")->text(), QStringLiteral("618"));
     // The member (골드, 7 %) arrives from the tablet after the amount was typed.
     TCustomerInfo record = iconRecord();
     record.phone = QStringLiteral("01012345678");
     s->MemgerInfo(record);
-    ASSERT_TRUE(testsupport::waitFor([&] { return s->level_label->text() != QStringLiteral("회원등급"); }));
-    EXPECT_EQ(s->level_label->text(), QStringLiteral("골드 : 7%"));
-    EXPECT_EQ(s->edit_point->placeholderText(), QStringLiteral("(금액의 7%)"));
-    EXPECT_EQ(s->CurPercent, 7.0);
-    EXPECT_EQ(s->edit_point->text(), QStringLiteral("618")) << "kept until the amount changes";
-    typeInto(*s, s->edit_price, QStringLiteral("0"));
-    EXPECT_EQ(s->edit_point->text(), QStringLiteral("8,642")) << "123450 at 7 %, rounded up";
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return lbl(s, "level_label")->text() != QStringLiteral("회원등급"); }));
+    EXPECT_EQ(lbl(s, "level_label")->text(), QStringLiteral("골드 : 7%"));
+    EXPECT_EQ(edit(s, "edit_point")->placeholderText(), QStringLiteral("(금액의 7%)"));
+    EXPECT_EQ(s->CurPercent(), 7.0);
+    EXPECT_EQ(edit(s, "edit_point")->text(), QStringLiteral("618")) << "kept until the amount changes";
+    typeInto(*s, edit(s, "edit_price"), QStringLiteral("0"));
+    EXPECT_EQ(edit(s, "edit_point")->text(), QStringLiteral("8,642")) << "123450 at 7 %, rounded up";
 
     // Picking 실버 (3 %) recomputes at once.
-    click(s->level_bg);
-    ASSERT_EQ(s->level_list->count(), 2);
-    EXPECT_EQ(s->level_list->item(0)->text(), QStringLiteral("실버 : 3%"));
-    QTest::mouseClick(s->level_list->viewport(), Qt::LeftButton, Qt::NoModifier,
-        s->level_list->visualItemRect(s->level_list->item(0)).center());
-    EXPECT_EQ(s->edit_point->placeholderText(), QStringLiteral("(금액의 3%)"));
-    EXPECT_EQ(s->edit_point->text(), QStringLiteral("3,704"));
+    click(btn(s, "level_bg"));
+    ASSERT_EQ(lst(s, "level_list")->count(), 2);
+    EXPECT_EQ(lst(s, "level_list")->item(0)->text(), QStringLiteral("실버 : 3%"));
+    QTest::mouseClick(lst(s, "level_list")->viewport(), Qt::LeftButton, Qt::NoModifier,
+        lst(s, "level_list")->visualItemRect(lst(s, "level_list")->item(0)).center());
+    EXPECT_EQ(edit(s, "edit_point")->placeholderText(), QStringLiteral("(금액의 3%)"));
+    EXPECT_EQ(edit(s, "edit_point")->text(), QStringLiteral("3,704"));
     EXPECT_EQ(s->cInfo.level_id, QStringLiteral("21"));
 
     // The clear key on the phone box returns to the shop's percentage and
     // leaves the amount and the points.
-    s->edit_phone->setFocus();
-    click(s->btn_key_clear);
-    EXPECT_EQ(s->CurPercent, 5.0);
-    EXPECT_EQ(s->edit_point->placeholderText(), QStringLiteral("(금액의 5%)"));
-    EXPECT_EQ(s->level_label->text(), QStringLiteral("회원등급"));
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
-    EXPECT_EQ(s->edit_price->text(), QStringLiteral("123,450"));
-    EXPECT_EQ(s->edit_point->text(), QStringLiteral("3,704"));
+    edit(s, "edit_phone")->setFocus();
+    click(btn(s, "btn_key_clear"));
+    EXPECT_EQ(s->CurPercent(), 5.0);
+    EXPECT_EQ(edit(s, "edit_point")->placeholderText(), QStringLiteral("(금액의 5%)"));
+    EXPECT_EQ(lbl(s, "level_label")->text(), QStringLiteral("회원등급"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
+    EXPECT_EQ(edit(s, "edit_price")->text(), QStringLiteral("123,450"));
+    EXPECT_EQ(edit(s, "edit_point")->text(), QStringLiteral("3,704"));
     // The form's CLEAR button empties them.
-    click(s->btn_cancel_dual);
-    EXPECT_EQ(s->edit_price->text(), QString());
-    EXPECT_EQ(s->edit_point->text(), QString());
+    click(btn(s, "btn_cancel_dual"));
+    EXPECT_EQ(edit(s, "edit_price")->text(), QString());
+    EXPECT_EQ(edit(s, "edit_point")->text(), QString());
 }
 
 TEST_F(PointShopTest, SaveAndUseSendThePriceAndTypedPoints)
@@ -179,13 +180,13 @@ TEST_F(PointShopTest, SaveAndUseSendThePriceAndTypedPoints)
     auto s = open();
     QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
     const int logStart = int(dir.logMessages().size());
-    typeInto(*s, s->edit_phone, QStringLiteral("12345678"));
-    typeInto(*s, s->edit_price, QStringLiteral("12345"));
+    typeInto(*s, edit(s, "edit_phone"), QStringLiteral("12345678"));
+    typeInto(*s, edit(s, "edit_price"), QStringLiteral("12345"));
     // The staff overwrites the proposal.
-    s->edit_point->clear();
-    typeInto(*s, s->edit_point, QStringLiteral("1200"));
-    EXPECT_EQ(s->edit_point->text(), QStringLiteral("1,200"));
-    click(s->btn_confirm_dual);
+    edit(s, "edit_point")->clear();
+    typeInto(*s, edit(s, "edit_point"), QStringLiteral("1200"));
+    EXPECT_EQ(edit(s, "edit_point")->text(), QStringLiteral("1,200"));
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/api/save")),
         QStringList {
@@ -199,10 +200,10 @@ TEST_F(PointShopTest, SaveAndUseSendThePriceAndTypedPoints)
 
     // A use with no amount sends an empty price.
     s = open();
-    typeInto(*s, s->edit_phone, QStringLiteral("12345678"));
-    typeInto(*s, s->edit_point, QStringLiteral("300"));
-    click(s->radio_use);
-    click(s->btn_confirm_dual);
+    typeInto(*s, edit(s, "edit_phone"), QStringLiteral("12345678"));
+    typeInto(*s, edit(s, "edit_point"), QStringLiteral("300"));
+    click(btn(s, "radio_use"));
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("차감 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/point_use")),
         QStringList {
@@ -214,13 +215,13 @@ TEST_F(PointShopTest, DualMonitorOptionPutsTheFocusOnTheAmount)
 {
     LoginInfo().OP_DualMonitor = true;
     auto s = open();
-    EXPECT_EQ(s->focusWidget(), s->edit_price) << "after showing";
-    typeInto(*s, s->edit_phone, QStringLiteral("1234"));
-    click(s->btn_cancel_dual);
-    EXPECT_EQ(s->focusWidget(), s->edit_price) << "after clearing";
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_price")) << "after showing";
+    typeInto(*s, edit(s, "edit_phone"), QStringLiteral("1234"));
+    click(btn(s, "btn_cancel_dual"));
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_price")) << "after clearing";
     LoginInfo().OP_DualMonitor = false;
-    click(s->btn_cancel_dual);
-    EXPECT_EQ(s->focusWidget(), s->edit_phone);
+    click(btn(s, "btn_cancel_dual"));
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_phone"));
 }
 
 TEST_F(PointShopTest, StartButtonWaysAndRefusals)
@@ -247,14 +248,14 @@ TEST_F(PointShopTest, StartButtonWaysAndRefusals)
         LoginInfo().OP_DualMonitor = c.dual;
         LoginInfo().OP_Tablet = c.tablet;
         auto s = open();
-        s->edit_point->setText(QString::fromUtf8(c.points));
+        edit(s, "edit_point")->setText(QString::fromUtf8(c.points));
         if (c.use)
-            click(s->radio_use);
+            click(btn(s, "radio_use"));
         const int logStart = int(dir.logMessages().size());
-        click(s->btn_pass_dual);
+        click(btn(s, "btn_pass_dual"));
         EXPECT_EQ(
             presenter().messages(), c.message ? QStringList { QString::fromUtf8(c.message) } : QStringList());
-        EXPECT_EQ(s->Panel_DualPopup->isVisible(), c.popup);
+        EXPECT_EQ(wgt(s, "Panel_DualPopup")->isVisible(), c.popup);
         if (c.popup) {
             EXPECT_TRUE(
                 ownLog(logStart).contains(QStringLiteral("[TFm_PointShop.btn_pass_dualClick] 듀얼모니터")));
@@ -268,38 +269,38 @@ TEST_F(PointShopTest, SingleMonitorPopupLocksTheInputUntilCancelled)
     LoginInfo().OP_DualMonitor = true;
     auto s = open();
     QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
-    typeInto(*s, s->edit_price, QStringLiteral("12345"));
-    click(s->btn_pass_dual);
-    ASSERT_TRUE(s->Panel_DualPopup->isVisible());
-    EXPECT_EQ(s->lb_dualpopup_point->text(), QStringLiteral("618"));
-    EXPECT_EQ(s->lb_point->text(), QStringLiteral("P"));
-    EXPECT_EQ(s->lb_dualpopup_phone->text(), QStringLiteral("010-"));
-    EXPECT_TRUE(s->img_text->isVisible());
-    EXPECT_TRUE(s->btn_dualpopup_confirm->isVisible());
-    EXPECT_EQ(s->btn_dualpopup_cancel->pos(), QPoint(81, 328));
-    EXPECT_EQ(s->lb_dualpopup_point->geometry().right() + 1, 575);
-    EXPECT_FALSE(s->edit_phone->isEnabled());
-    EXPECT_FALSE(s->edit_point->isEnabled());
-    EXPECT_TRUE(s->edit_price->isEnabled());
+    typeInto(*s, edit(s, "edit_price"), QStringLiteral("12345"));
+    click(btn(s, "btn_pass_dual"));
+    ASSERT_TRUE(wgt(s, "Panel_DualPopup")->isVisible());
+    EXPECT_EQ(lbl(s, "lb_dualpopup_point")->text(), QStringLiteral("618"));
+    EXPECT_EQ(lbl(s, "lb_point")->text(), QStringLiteral("P"));
+    EXPECT_EQ(lbl(s, "lb_dualpopup_phone")->text(), QStringLiteral("010-"));
+    EXPECT_TRUE(lbl(s, "img_text")->isVisible());
+    EXPECT_TRUE(btn(s, "btn_dualpopup_confirm")->isVisible());
+    EXPECT_EQ(btn(s, "btn_dualpopup_cancel")->pos(), QPoint(81, 328));
+    EXPECT_EQ(lbl(s, "lb_dualpopup_point")->geometry().right() + 1, 575);
+    EXPECT_FALSE(edit(s, "edit_phone")->isEnabled());
+    EXPECT_FALSE(edit(s, "edit_point")->isEnabled());
+    EXPECT_TRUE(edit(s, "edit_price")->isEnabled());
 
     // "적립 처리" with the preset number only.
-    click(s->btn_dualpopup_confirm);
+    click(btn(s, "btn_dualpopup_confirm"));
     EXPECT_EQ(presenter().messages(), QStringList { kPhoneRefusal });
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
-    EXPECT_TRUE(s->Panel_DualPopup->isVisible());
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
+    EXPECT_TRUE(wgt(s, "Panel_DualPopup")->isVisible());
     EXPECT_TRUE(requestBodies(QStringLiteral("/api/save")).isEmpty());
 
     // The cross does nothing while the popup is up.
-    click(s->btn_exit);
+    click(btn(s, "btn_exit"));
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(back.count(), 0);
 
-    click(s->btn_dualpopup_cancel);
-    EXPECT_FALSE(s->Panel_DualPopup->isVisible());
-    EXPECT_TRUE(s->edit_phone->isEnabled());
-    EXPECT_TRUE(s->edit_point->isEnabled());
-    EXPECT_EQ(s->edit_price->text(), QString()) << "the screen is cleared";
-    EXPECT_EQ(s->edit_point->text(), QString());
+    click(btn(s, "btn_dualpopup_cancel"));
+    EXPECT_FALSE(wgt(s, "Panel_DualPopup")->isVisible());
+    EXPECT_TRUE(edit(s, "edit_phone")->isEnabled());
+    EXPECT_TRUE(edit(s, "edit_point")->isEnabled());
+    EXPECT_EQ(edit(s, "edit_price")->text(), QString()) << "the screen is cleared";
+    EXPECT_EQ(edit(s, "edit_point")->text(), QString());
     EXPECT_TRUE(s->isVisible());
     EXPECT_TRUE(dir.logMessages().contains(
         QStringLiteral("[TFm_PointShop.btn_dualpopup_cancelClick] 듀얼메인 : 직원이 강제로 취소")));
@@ -330,35 +331,35 @@ TEST_F(PointShopTest, TabletWayHandsOverAndEndsOnTheTabletsReport)
         QLineEdit* amount = nullptr;
         if (c.stamp) {
             auto stamp = std::make_unique<TFm_StampShop>();
-            amount = stamp->edit_stamp;
+            amount = edit(stamp, "edit_stamp");
             s = std::move(stamp);
         } else {
             auto point = std::make_unique<TFm_PointShop>();
-            amount = point->edit_point;
+            amount = edit(point, "edit_point");
             s = std::move(point);
         }
         ASSERT_TRUE(showActive(*s));
         s->MemgerInfo(iconRecord());
         amount->setText(QStringLiteral("1200"));
         QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
-        click(s->btn_pass_dual);
-        ASSERT_TRUE(s->Panel_DualPopup->isVisible());
+        click(btn(s, "btn_pass_dual"));
+        ASSERT_TRUE(wgt(s, "Panel_DualPopup")->isVisible());
         ASSERT_TRUE(testsupport::waitFor([&] { return link.sent().size() > sent; }));
         EXPECT_EQ(link.sent().at(sent++),
             QStringLiteral(R"({"type":"shop_send","cmd":"temp_save","point":"%1"})")
                 .arg(QStringLiteral("1200")));
-        EXPECT_FALSE(s->img_text->isVisible());
-        EXPECT_FALSE(s->btn_dualpopup_confirm->isVisible());
-        EXPECT_EQ(s->btn_dualpopup_cancel->pos(), QPoint(279, 312));
-        EXPECT_EQ(s->lb_dualpopup_phone->text(), QStringLiteral("-"));
-        EXPECT_EQ(s->lb_point->text(), c.stamp ? QStringLiteral("개") : QStringLiteral("P"));
-        EXPECT_EQ(s->lb_dualpopup_phone->y(), 203);
+        EXPECT_FALSE(lbl(s, "img_text")->isVisible());
+        EXPECT_FALSE(btn(s, "btn_dualpopup_confirm")->isVisible());
+        EXPECT_EQ(btn(s, "btn_dualpopup_cancel")->pos(), QPoint(279, 312));
+        EXPECT_EQ(lbl(s, "lb_dualpopup_phone")->text(), QStringLiteral("-"));
+        EXPECT_EQ(lbl(s, "lb_point")->text(), c.stamp ? QStringLiteral("개") : QStringLiteral("P"));
+        EXPECT_EQ(lbl(s, "lb_dualpopup_phone")->y(), 203);
 
         s->SaveFinish();
-        EXPECT_FALSE(s->Panel_DualPopup->isVisible());
+        EXPECT_FALSE(wgt(s, "Panel_DualPopup")->isVisible());
         EXPECT_EQ(s->isVisible(), c.popupOpen);
         EXPECT_EQ(back.count(), c.popupOpen ? 0 : 1);
-        EXPECT_TRUE(s->edit_phone->isEnabled());
+        EXPECT_TRUE(edit(s, "edit_phone")->isEnabled());
         if (c.popupOpen) {
             EXPECT_EQ(amount->text(), c.stamp ? QStringLiteral("1") : QString()) << "cleared";
         }
@@ -367,18 +368,18 @@ TEST_F(PointShopTest, TabletWayHandsOverAndEndsOnTheTabletsReport)
     // The staff's cancel tells the tablet and clears.
     LoginInfo().OP_PopupOpen = false;
     auto s = open();
-    s->edit_point->setText(QStringLiteral("50"));
-    click(s->btn_pass_dual);
-    ASSERT_TRUE(s->Panel_DualPopup->isVisible());
-    EXPECT_FALSE(s->edit_point->isEnabled());
-    click(s->btn_dualpopup_cancel);
+    edit(s, "edit_point")->setText(QStringLiteral("50"));
+    click(btn(s, "btn_pass_dual"));
+    ASSERT_TRUE(wgt(s, "Panel_DualPopup")->isVisible());
+    EXPECT_FALSE(edit(s, "edit_point")->isEnabled());
+    click(btn(s, "btn_dualpopup_cancel"));
     ASSERT_TRUE(testsupport::waitFor([&] { return link.sent().size() >= sent + 2; }));
     EXPECT_EQ(link.sent().mid(sent),
         (QStringList { QStringLiteral(R"({"type":"shop_send","cmd":"temp_save","point":"50"})"),
             QStringLiteral(R"({"type":"shop_send","cmd":"temp_cancel"})") }));
-    EXPECT_FALSE(s->Panel_DualPopup->isVisible());
-    EXPECT_TRUE(s->edit_point->isEnabled());
-    EXPECT_EQ(s->edit_point->text(), QString());
+    EXPECT_FALSE(wgt(s, "Panel_DualPopup")->isVisible());
+    EXPECT_TRUE(edit(s, "edit_point")->isEnabled());
+    EXPECT_EQ(edit(s, "edit_point")->text(), QString());
     EXPECT_TRUE(s->isVisible());
 }
 

@@ -33,7 +33,7 @@ namespace {
 
 void clickCell(TMemberPanel* panel, int row, int column)
 {
-    QTableView* grid = panel->grid_member;
+    QTableView* grid = ctl<QTableView>(panel, "grid_member");
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
@@ -110,7 +110,7 @@ protected:
     static void keys(TFm_StampShop& s, const QString& digits)
     {
         for (const QChar c : digits)
-            click(s.btn_key[c.digitValue()]);
+            click(key(&s, c.digitValue()));
     }
 
     std::unique_ptr<testsupport::TabletLink> link;
@@ -119,53 +119,53 @@ protected:
 TEST_F(StampShopTest, KeypadFormatsThePhoneAndWritesIntoTheFocusedBox)
 {
     auto s = open();
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1"));
     const char* const shown[] = { "010-1", "010-12", "010-123", "010-123-4", "010-123-45", "010-123-456",
         "010-123-4567", "010-1234-5678" };
     for (int d = 1; d <= 8; ++d) {
-        click(s->btn_key[d]);
-        EXPECT_EQ(s->edit_phone->text(), QString::fromUtf8(shown[d - 1]));
+        click(key(s, d));
+        EXPECT_EQ(edit(s, "edit_phone")->text(), QString::fromUtf8(shown[d - 1]));
     }
-    click(s->btn_key[9]);
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-1234-5678")) << "a ninth digit is dropped";
-    click(s->btn_key_back);
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-123-4567"));
+    click(key(s, 9));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-1234-5678")) << "a ninth digit is dropped";
+    click(btn(s, "btn_key_back"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-123-4567"));
     // A double click on a key counts twice.
-    s->btn_key_clear->setFocus(); // keys never take the focus
-    EXPECT_EQ(s->keypadTarget(), s->edit_phone);
+    btn(s, "btn_key_clear")->setFocus(); // keys never take the focus
+    EXPECT_EQ(s->keypadTarget(), edit(s, "edit_phone"));
 
-    s->edit_stamp->setFocus();
-    click(s->btn_key[2]);
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("12"));
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-123-4567"));
-    click(s->btn_key_back);
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
-    click(s->btn_key[5]);
-    click(s->btn_key_clear);
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1")) << "clear on the count box";
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-123-4567"));
+    edit(s, "edit_stamp")->setFocus();
+    click(key(s, 2));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("12"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-123-4567"));
+    click(btn(s, "btn_key_back"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1"));
+    click(key(s, 5));
+    click(btn(s, "btn_key_clear"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1")) << "clear on the count box";
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-123-4567"));
 
     // Clear on the phone box resets the number and the captions, not the
     // staff and not the count.
-    s->edit_stamp->setText(QStringLiteral("3"));
-    s->edit_phone->setFocus();
-    click(s->sex_bg);
-    pick(s->sex_list, 1);
-    click(s->btn_key_clear);
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
-    EXPECT_EQ(s->sex_label->text(), QStringLiteral("성별"));
+    edit(s, "edit_stamp")->setText(QStringLiteral("3"));
+    edit(s, "edit_phone")->setFocus();
+    click(btn(s, "sex_bg"));
+    pick(lst(s, "sex_list"), 1);
+    click(btn(s, "btn_key_clear"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
+    EXPECT_EQ(lbl(s, "sex_label")->text(), QStringLiteral("성별"));
     EXPECT_TRUE(s->cInfo.sex.isEmpty());
-    EXPECT_EQ(s->staff_Label->text(), QStringLiteral("김민지"));
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("3"));
-    EXPECT_EQ(s->focusWidget(), s->edit_phone);
+    EXPECT_EQ(lbl(s, "staff_Label")->text(), QStringLiteral("김민지"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("3"));
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_phone"));
     // The form's CLEAR button resets the count too.
-    click(s->btn_cancel_dual);
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
+    click(btn(s, "btn_cancel_dual"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1"));
 
     // The keyboard gives digits only; the dashes are the program's.
-    QTest::keyClicks(s->edit_phone, QStringLiteral("a1-b2"));
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-12"));
+    QTest::keyClicks(edit(s, "edit_phone"), QStringLiteral("a1-b2"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-12"));
 }
 
 TEST_F(StampShopTest, ConfirmRefusesAShortNumberOrNoCountAndSendsNothing)
@@ -185,29 +185,29 @@ TEST_F(StampShopTest, ConfirmRefusesAShortNumberOrNoCountAndSendsNothing)
     auto s = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        click(s->btn_cancel_dual);
+        click(btn(s, "btn_cancel_dual"));
         keys(*s, QString::fromUtf8(c.phoneKeys));
-        s->edit_stamp->setText(QString::fromUtf8(c.count));
+        edit(s, "edit_stamp")->setText(QString::fromUtf8(c.count));
         presenter().clear();
-        click(s->btn_confirm_dual);
+        click(btn(s, "btn_confirm_dual"));
         EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_TRUE(s->isVisible());
-        EXPECT_EQ(s->focusWidget(), c.countFocused ? s->edit_stamp : s->edit_phone);
-        EXPECT_EQ(s->edit_stamp->text(), QString::fromUtf8(c.count)) << "input kept";
+        EXPECT_EQ(s->focusWidget(), c.countFocused ? edit(s, "edit_stamp") : edit(s, "edit_phone"));
+        EXPECT_EQ(edit(s, "edit_stamp")->text(), QString::fromUtf8(c.count)) << "input kept";
     }
     EXPECT_TRUE(requestBodies(QStringLiteral("/api/save")).isEmpty());
 
     // "−" on 1 leaves 1; "+" on an empty count gives 1.
-    s->edit_stamp->setText(QStringLiteral("1"));
-    click(s->btn_minus);
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
-    s->edit_stamp->clear();
-    click(s->btn_plus);
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
-    click(s->btn_plus);
-    click(s->btn_plus);
-    click(s->btn_minus);
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("2"));
+    edit(s, "edit_stamp")->setText(QStringLiteral("1"));
+    click(btn(s, "btn_minus"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1"));
+    edit(s, "edit_stamp")->clear();
+    click(btn(s, "btn_plus"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1"));
+    click(btn(s, "btn_plus"));
+    click(btn(s, "btn_plus"));
+    click(btn(s, "btn_minus"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("2"));
 }
 
 TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
@@ -215,16 +215,16 @@ TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
     auto s = open();
     QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
     keys(*s, QStringLiteral("12345678"));
-    click(s->btn_plus);
-    click(s->staff_bg);
-    pick(s->staff_list, 1);
-    click(s->option_bg);
-    pick(s->option_list, 1);
-    click(s->sex_bg);
-    pick(s->sex_list, 1);
-    click(s->age_bg);
-    pick(s->age_list, 2);
-    click(s->btn_confirm_dual);
+    click(btn(s, "btn_plus"));
+    click(btn(s, "staff_bg"));
+    pick(lst(s, "staff_list"), 1);
+    click(btn(s, "option_bg"));
+    pick(lst(s, "option_list"), 1);
+    click(btn(s, "sex_bg"));
+    pick(lst(s, "sex_list"), 1);
+    click(btn(s, "age_bg"));
+    pick(lst(s, "age_list"), 2);
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/api/save")),
         QStringList {
@@ -237,15 +237,15 @@ TEST_F(StampShopTest, SaveAndUseSendTheRecordAndEndAtTheIcon)
     // The next showing starts clean, in save mode; the staff choice stays.
     s->show();
     s->MemgerInfo(iconRecord());
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
-    EXPECT_EQ(s->sex_label->text(), QStringLiteral("성별"));
-    EXPECT_EQ(s->option_label->text(), QStringLiteral("선택"));
-    EXPECT_EQ(s->staff_Label->text(), QStringLiteral("박서준"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
+    EXPECT_EQ(lbl(s, "sex_label")->text(), QStringLiteral("성별"));
+    EXPECT_EQ(lbl(s, "option_label")->text(), QStringLiteral("선택"));
+    EXPECT_EQ(lbl(s, "staff_Label")->text(), QStringLiteral("박서준"));
     presenter().clear();
     keys(*s, QStringLiteral("12345678"));
-    click(s->radio_use);
+    click(btn(s, "radio_use"));
     EXPECT_FALSE(s->saveMode());
-    click(s->btn_confirm_dual);
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("차감 완료 되었습니다.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/stamp_use")),
         QStringList { QStringLiteral(R"({"type":"phone","member_phone":"01012345678","sex":"","age":"",)"
@@ -283,16 +283,16 @@ TEST_F(StampShopTest, RefusalsAndFailuresKeepTheInputOrClearWithThePopupOption)
         auto s = open();
         QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
         keys(*s, QStringLiteral("12345678"));
-        s->edit_stamp->setText(QStringLiteral("99"));
+        edit(s, "edit_stamp")->setText(QStringLiteral("99"));
         if (!c.save)
-            click(s->radio_use);
-        click(s->btn_confirm_dual);
+            click(btn(s, "radio_use"));
+        click(btn(s, "btn_confirm_dual"));
         EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
         EXPECT_TRUE(s->isVisible());
         EXPECT_EQ(back.count(), 0);
-        EXPECT_EQ(
-            s->edit_phone->text(), c.popupOpen ? QStringLiteral("010-") : QStringLiteral("010-1234-5678"));
-        EXPECT_EQ(s->edit_stamp->text(), c.popupOpen ? QStringLiteral("1") : QStringLiteral("99"));
+        EXPECT_EQ(edit(s, "edit_phone")->text(),
+            c.popupOpen ? QStringLiteral("010-") : QStringLiteral("010-1234-5678"));
+        EXPECT_EQ(edit(s, "edit_stamp")->text(), c.popupOpen ? QStringLiteral("1") : QStringLiteral("99"));
         EXPECT_EQ(s->saveMode(), c.save) << "clearing keeps the mode";
         EXPECT_EQ(requestBodies(path).size(), 1);
     }
@@ -305,10 +305,10 @@ TEST_F(StampShopTest, RefusalsAndFailuresKeepTheInputOrClearWithThePopupOption)
     LoginInfo().OP_PopupOpen = true;
     auto s = open();
     keys(*s, QStringLiteral("12345678"));
-    click(s->btn_confirm_dual);
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_TRUE(s->isVisible());
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
 }
 
 TEST_F(StampShopTest, TabletRecordsFillTheScreenLookTheMemberUpAndAreAnswered)
@@ -317,13 +317,13 @@ TEST_F(StampShopTest, TabletRecordsFillTheScreenLookTheMemberUpAndAreAnswered)
     record.phone = QStringLiteral("01098765678"); // no level
     auto s = open(record);
     EXPECT_TRUE(s->is_tablet);
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-9876-5678"));
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1")) << "a count of 0 keeps the box";
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-9876-5678"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1")) << "a count of 0 keeps the box";
     EXPECT_TRUE(s->saveMode());
     ASSERT_TRUE(testsupport::waitFor([&] { return s->MemberInfo && !s->cInfo.age.isEmpty(); }));
-    EXPECT_EQ(s->level_label->text(), QStringLiteral("회원등급"));
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
-    click(s->btn_confirm_dual);
+    EXPECT_EQ(lbl(s, "level_label")->text(), QStringLiteral("회원등급"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1"));
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(tablet(1), QStringList { saveOk("01098765678", "1") });
 
     // Use mode and a count from the tablet; the member's level then sets the count.
@@ -334,25 +334,26 @@ TEST_F(StampShopTest, TabletRecordsFillTheScreenLookTheMemberUpAndAreAnswered)
     s->show();
     s->MemgerInfo(record);
     EXPECT_FALSE(s->saveMode());
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("5"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return s->level_label->text() != QStringLiteral("회원등급"); }));
-    EXPECT_EQ(s->level_label->text(), QStringLiteral("VIP : 2개"));
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("2"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("5"));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return lbl(s, "level_label")->text() != QStringLiteral("회원등급"); }));
+    EXPECT_EQ(lbl(s, "level_label")->text(), QStringLiteral("VIP : 2개"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("2"));
     EXPECT_EQ(s->cInfo.level_id, QStringLiteral("12"));
-    click(s->btn_cancel_dual);
+    click(btn(s, "btn_cancel_dual"));
     EXPECT_EQ(tablet(1), QStringList { cancel("01012345678", false) });
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
     // CLEAR on an empty number reports nothing.
-    click(s->btn_cancel_dual);
+    click(btn(s, "btn_cancel_dual"));
     EXPECT_EQ(tablet().size(), 1);
 
     // A refused use is reported before its message; an accepted one after.
     const int logStart = int(dir.logMessages().size());
     keys(*s, QStringLiteral("12345678"));
-    s->edit_stamp->setText(QStringLiteral("99"));
-    click(s->btn_confirm_dual);
-    s->edit_stamp->setText(QStringLiteral("3"));
-    click(s->btn_confirm_dual);
+    edit(s, "edit_stamp")->setText(QStringLiteral("99"));
+    click(btn(s, "btn_confirm_dual"));
+    edit(s, "edit_stamp")->setText(QStringLiteral("3"));
+    click(btn(s, "btn_confirm_dual"));
     EXPECT_EQ(tablet(3).mid(1), (QStringList { cancel("01012345678", false), useOk("01012345678", "3") }));
     QStringList order;
     for (const QString& line : dir.logMessages().mid(logStart)) {
@@ -374,43 +375,43 @@ TEST_F(StampShopTest, PickersFollowTheShopLists)
     {
         auto s = open();
         // Level list built from the login record at its opening.
-        click(s->level_bg);
-        ASSERT_TRUE(s->level_list->isVisible());
-        ASSERT_EQ(s->level_list->count(), 2);
-        EXPECT_EQ(s->level_list->item(1)->text(), QStringLiteral("VIP : 2개"));
-        EXPECT_EQ(s->level_list->height(), 76);
+        click(btn(s, "level_bg"));
+        ASSERT_TRUE(lst(s, "level_list")->isVisible());
+        ASSERT_EQ(lst(s, "level_list")->count(), 2);
+        EXPECT_EQ(lst(s, "level_list")->item(1)->text(), QStringLiteral("VIP : 2개"));
+        EXPECT_EQ(lst(s, "level_list")->height(), 76);
         // Opening another face closes it.
-        click(s->sex_bg);
-        EXPECT_FALSE(s->level_list->isVisible());
-        EXPECT_TRUE(s->sex_list->isVisible());
-        click(s->level_bg);
-        pick(s->level_list, 1);
-        EXPECT_EQ(s->level_label->text(), QStringLiteral("VIP : 2개"));
+        click(btn(s, "sex_bg"));
+        EXPECT_FALSE(lst(s, "level_list")->isVisible());
+        EXPECT_TRUE(lst(s, "sex_list")->isVisible());
+        click(btn(s, "level_bg"));
+        pick(lst(s, "level_list"), 1);
+        EXPECT_EQ(lbl(s, "level_label")->text(), QStringLiteral("VIP : 2개"));
         EXPECT_EQ(s->cInfo.level_id, QStringLiteral("12"));
-        EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("2"));
-        EXPECT_FALSE(s->level_list->isVisible());
+        EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("2"));
+        EXPECT_FALSE(lst(s, "level_list")->isVisible());
         // Age by position.
-        click(s->age_bg);
-        pick(s->age_list, 4);
-        EXPECT_EQ(s->age_label->text(), QStringLiteral("50대"));
+        click(btn(s, "age_bg"));
+        pick(lst(s, "age_list"), 4);
+        EXPECT_EQ(lbl(s, "age_label")->text(), QStringLiteral("50대"));
         EXPECT_EQ(s->cInfo.age, QStringLiteral("age50"));
         // Staff list of two opens.
-        click(s->staff_bg);
-        EXPECT_TRUE(s->staff_list->isVisible());
-        click(s->staff_bg);
-        EXPECT_FALSE(s->staff_list->isVisible());
+        click(btn(s, "staff_bg"));
+        EXPECT_TRUE(lst(s, "staff_list")->isVisible());
+        click(btn(s, "staff_bg"));
+        EXPECT_FALSE(lst(s, "staff_list")->isVisible());
     }
     // One staff entry, no levels: the staff face never opens and shows that
     // entry; the level list opens empty.
     LoginInfo().StaffList = { QStringLiteral("최유나") };
     LoginInfo().LevelList.clear();
     auto s = open();
-    EXPECT_EQ(s->staff_Label->text(), QStringLiteral("최유나"));
-    click(s->staff_bg);
-    EXPECT_FALSE(s->staff_list->isVisible());
-    click(s->level_bg);
-    EXPECT_TRUE(s->level_list->isVisible());
-    EXPECT_EQ(s->level_list->count(), 0);
+    EXPECT_EQ(lbl(s, "staff_Label")->text(), QStringLiteral("최유나"));
+    click(btn(s, "staff_bg"));
+    EXPECT_FALSE(lst(s, "staff_list")->isVisible());
+    click(btn(s, "level_bg"));
+    EXPECT_TRUE(lst(s, "level_list")->isVisible());
+    EXPECT_EQ(lst(s, "level_list")->count(), 0);
 }
 
 TEST_F(StampShopTest, FreeOptionTextComesFromTheMemoPopup)
@@ -426,9 +427,9 @@ TEST_F(StampShopTest, FreeOptionTextComesFromTheMemoPopup)
         });
     };
     answer(QStringLiteral("  생일 쿠폰  "), true);
-    click(s->option_bg);
-    pick(s->option_list, 2);
-    EXPECT_EQ(s->option_label->text(), QStringLiteral("생일 쿠폰"));
+    click(btn(s, "option_bg"));
+    pick(lst(s, "option_list"), 2);
+    EXPECT_EQ(lbl(s, "option_label")->text(), QStringLiteral("생일 쿠폰"));
     EXPECT_EQ(s->option_memo, QStringLiteral("생일 쿠폰"));
 
     // The popup opens with the last text; closing it returns to "선택".
@@ -439,17 +440,17 @@ TEST_F(StampShopTest, FreeOptionTextComesFromTheMemoPopup)
         seen = testsupport::child<QPlainTextEdit>(popup, "edit_memo_option")->toPlainText();
         click(testsupport::child<TNimboImgButtom>(popup, "btn_close_option"));
     });
-    click(s->option_bg);
-    pick(s->option_list, 2);
+    click(btn(s, "option_bg"));
+    pick(lst(s, "option_list"), 2);
     EXPECT_EQ(seen, QStringLiteral("생일 쿠폰"));
-    EXPECT_EQ(s->option_label->text(), QStringLiteral("선택"));
-    EXPECT_EQ(s->option_list->currentRow(), -1);
+    EXPECT_EQ(lbl(s, "option_label")->text(), QStringLiteral("선택"));
+    EXPECT_EQ(lst(s, "option_list")->currentRow(), -1);
     EXPECT_EQ(s->option_memo, QStringLiteral("생일 쿠폰"));
 
     answer(QStringLiteral("   "), true);
-    click(s->option_bg);
-    pick(s->option_list, 2);
-    EXPECT_EQ(s->option_label->text(), QStringLiteral("선택"));
+    click(btn(s, "option_bg"));
+    pick(lst(s, "option_list"), 2);
+    EXPECT_EQ(lbl(s, "option_label")->text(), QStringLiteral("선택"));
 }
 
 TEST_F(StampShopTest, SettingsDialogOutcomes)
@@ -473,7 +474,7 @@ TEST_F(StampShopTest, SettingsDialogOutcomes)
         testsupport::child<QCheckBox>(&d, "cb_tablet")->setChecked(true);
         d.btn_saveClick();
     });
-    click(s->btn_setting);
+    click(btn(s, "btn_setting"));
     EXPECT_TRUE(LoginInfo().OP_Tablet);
     EXPECT_TRUE(s->is_tablet);
     EXPECT_EQ(useTablet.count(), 1);
@@ -484,14 +485,14 @@ TEST_F(StampShopTest, SettingsDialogOutcomes)
         testsupport::child<QCheckBox>(&d, "cb_tablet")->setChecked(false);
         d.btn_saveClick();
     });
-    click(s->btn_setting);
+    click(btn(s, "btn_setting"));
     EXPECT_FALSE(s->is_tablet);
     EXPECT_EQ(useTablet.count(), 2);
 
     // The log-out question confirmed: the screen hides and raises OnLogout.
     presenter().answer = true;
     whenDialogUp([](TFm_Setting& d) { d.btn_logoutClick(); });
-    click(s->btn_setting);
+    click(btn(s, "btn_setting"));
     EXPECT_EQ(logout.count(), 1);
     EXPECT_EQ(useTablet.count(), 2);
     EXPECT_FALSE(s->isVisible());
@@ -503,13 +504,14 @@ TEST_F(StampShopTest, ExitAndCloseRequestHideTheScreenAndKeepTheInput)
     record.phone = QStringLiteral("01055551234");
     auto s = open(record);
     QSignalSpy back(s.get(), &TCounterView::OnWaitBack);
-    click(s->btn_exit);
+    click(btn(s, "btn_exit"));
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(back.count(), 1);
     EXPECT_EQ(tablet(1), QStringList { cancel("01055551234", true) });
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-5555-1234"));
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-5555-1234"));
     // The lookup still reports to the hidden screen (and ends before the test does).
-    EXPECT_TRUE(testsupport::waitFor([&] { return s->level_label->text() == QStringLiteral("일반 : 1개"); }));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return lbl(s, "level_label")->text() == QStringLiteral("일반 : 1개"); }));
 
     s->show();
     EXPECT_FALSE(s->close()) << "the system close never closes it";
@@ -518,8 +520,8 @@ TEST_F(StampShopTest, ExitAndCloseRequestHideTheScreenAndKeepTheInput)
 
     // While the customer display is up the cross does nothing.
     s->show();
-    s->Panel_DualPopup->show();
-    click(s->btn_exit);
+    wgt(s, "Panel_DualPopup")->show();
+    click(btn(s, "btn_exit"));
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(back.count(), 2);
 }
@@ -529,16 +531,16 @@ TEST_F(StampShopTest, LogLinesOfASave)
     auto s = open();
     const int start = int(dir.logMessages().size());
     keys(*s, QStringLiteral("12345678"));
-    click(s->btn_plus);
-    click(s->radio_use);
-    click(s->radio_save);
-    click(s->age_bg);
-    pick(s->age_list, 0);
-    click(s->level_bg);
-    pick(s->level_list, 0);
-    click(s->sex_bg);
-    pick(s->sex_list, 0);
-    click(s->btn_confirm_dual);
+    click(btn(s, "btn_plus"));
+    click(btn(s, "radio_use"));
+    click(btn(s, "radio_save"));
+    click(btn(s, "age_bg"));
+    pick(lst(s, "age_list"), 0);
+    click(btn(s, "level_bg"));
+    pick(lst(s, "level_list"), 0);
+    click(btn(s, "sex_bg"));
+    pick(lst(s, "sex_list"), 0);
+    click(btn(s, "btn_confirm_dual"));
     QStringList own;
     for (const QString& line : dir.logMessages().mid(start)) {
         if (line.startsWith(QStringLiteral("[TFm_StampShop.")))
@@ -557,66 +559,67 @@ TEST_F(StampShopTest, LogLinesOfASave)
 TEST_F(StampShopTest, MemberSearchRefusesShortTextsAndCountsWhatItFinds)
 {
     auto s = open();
-    TMemberPanel* panel = s->memberPanel;
+    TMemberPanel* panel = ctl<TMemberPanel>(s, "Panel_Member");
     ASSERT_NE(panel, nullptr);
-    click(s->btn_member);
-    EXPECT_TRUE(s->Panel_Member->isVisible());
-    EXPECT_EQ(s->focusWidget(), s->edit_search);
-    EXPECT_EQ(s->Panel_Member->geometry(), QRect(89, 68, 366, 413));
-    EXPECT_EQ(panel->grid_member->geometry(), QRect(14, 148, 342, 237));
-    EXPECT_EQ(
-        panel->grid_member->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("적립/\n차감"));
+    click(btn(s, "btn_member"));
+    EXPECT_TRUE(wgt(s, "Panel_Member")->isVisible());
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_findmember"));
+    EXPECT_EQ(wgt(s, "Panel_Member")->geometry(), QRect(89, 68, 366, 413));
+    EXPECT_EQ(ctl<QTableView>(panel, "grid_member")->geometry(), QRect(14, 148, 342, 237));
+    EXPECT_EQ(ctl<QTableView>(panel, "grid_member")->model()->headerData(4, Qt::Horizontal).toString(),
+        QStringLiteral("적립/\n차감"));
 
     // Three characters are refused and nothing is sent.
     keys(*s, QStringLiteral("123"));
-    EXPECT_EQ(s->edit_search->text(), QStringLiteral("123")) << "the keypad types into the search box";
-    click(panel->btn_search);
+    EXPECT_EQ(edit(s, "edit_findmember")->text(), QStringLiteral("123"))
+        << "the keypad types into the search box";
+    click(btn(panel, "btn_search"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("검색 할 번호를 정확히 입력하세요.") });
     EXPECT_TRUE(requestBodies(QStringLiteral("/v2/gql")).isEmpty());
 
     // No member: "총 : 0" and the message over an empty grid.
     presenter().clear();
-    s->edit_search->setText(QStringLiteral("0000"));
-    QTest::keyClick(s->edit_search, Qt::Key_Return);
-    EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : 0"));
+    edit(s, "edit_findmember")->setText(QStringLiteral("0000"));
+    QTest::keyClick(edit(s, "edit_findmember"), Qt::Key_Return);
+    EXPECT_EQ(lbl(panel, "lb_findcount")->text(), QStringLiteral("총 : 0"));
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("검색 결과가 없습니다.") });
     EXPECT_EQ(panel->rowCount(), 1);
     EXPECT_TRUE(panel->cell(0, 0).isEmpty());
 
     // A whole number searches too (only the length counts).
     presenter().clear();
-    s->edit_search->setText(QStringLiteral("01012345678"));
-    click(panel->btn_search);
-    EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : 1"));
+    edit(s, "edit_findmember")->setText(QStringLiteral("01012345678"));
+    click(btn(panel, "btn_search"));
+    EXPECT_EQ(lbl(panel, "lb_findcount")->text(), QStringLiteral("총 : 1"));
     EXPECT_TRUE(presenter().messages().isEmpty());
     EXPECT_TRUE(requestBodies(QStringLiteral("/v2/gql")).last().contains(QStringLiteral("01012345678")));
 
     // Three members: six rows, member and memo rows in pairs.
     service().control(QStringLiteral("POST"), QStringLiteral("/control/members"),
         { { "shop_id", "1001" }, { "count", 3 }, { "suffix", "4321" } });
-    click(s->btn_key_clear);
+    click(btn(s, "btn_key_clear"));
     keys(*s, QStringLiteral("4321"));
-    click(panel->btn_search);
-    EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : 3"));
+    click(btn(panel, "btn_search"));
+    EXPECT_EQ(lbl(panel, "lb_findcount")->text(), QStringLiteral("총 : 3"));
     EXPECT_EQ(panel->rowCount(), 6);
     const memberpanel::Layout& l = panel->layout();
     for (int row = 0; row < 6; row += 2) {
         EXPECT_TRUE(panel->cell(row, 0).endsWith(QStringLiteral("-4321"))) << row;
         EXPECT_EQ(panel->cell(row + 1, l.phoneColumn), QStringLiteral("memo"));
         EXPECT_EQ(panel->cell(row + 1, l.idColumn), panel->cell(row, l.idColumn));
-        EXPECT_EQ(panel->grid_member->columnSpan(row + 1, 0), 5);
+        EXPECT_EQ(ctl<QTableView>(panel, "grid_member")->columnSpan(row + 1, 0), 5);
     }
-    EXPECT_TRUE(panel->grid_member->isColumnHidden(6));
-    EXPECT_TRUE(panel->grid_member->isColumnHidden(7));
+    EXPECT_TRUE(ctl<QTableView>(panel, "grid_member")->isColumnHidden(6));
+    EXPECT_TRUE(ctl<QTableView>(panel, "grid_member")->isColumnHidden(7));
 }
 
 TEST_F(StampShopTest, MemberRowsShowLevelsCardsAndTallMemoRows)
 {
     auto s = open();
-    TMemberPanel* panel = s->memberPanel;
-    click(s->btn_member);
-    s->edit_search->setText(QStringLiteral("5678"));
-    click(panel->btn_search);
+    TMemberPanel* panel = ctl<TMemberPanel>(s, "Panel_Member");
+    click(btn(s, "btn_member"));
+    edit(s, "edit_findmember")->setText(QStringLiteral("5678"));
+    click(btn(panel, "btn_search"));
     ASSERT_EQ(panel->rowCount(), 4);
     // 010-1234-5678: VIP, authenticated, benefits; 010-9876-5678: no level, 73-character memo.
     EXPECT_EQ(panel->cell(0, 0), QStringLiteral("O / \r010-1234-5678"));
@@ -630,45 +633,45 @@ TEST_F(StampShopTest, MemberRowsShowLevelsCardsAndTallMemoRows)
     EXPECT_EQ(panel->rowHeight(1), 32);
     EXPECT_EQ(panel->rowHeight(3), 48);
 
-    s->edit_search->setText(QStringLiteral("1234"));
-    click(panel->btn_search);
+    edit(s, "edit_findmember")->setText(QStringLiteral("1234"));
+    click(btn(panel, "btn_search"));
     EXPECT_EQ(panel->cell(0, 2), QStringLiteral("/")) << "no card yet";
 
     // The grid is emptied at the next showing, with the search box.
     s->hide();
     s->show();
     EXPECT_EQ(panel->rowCount(), 1);
-    EXPECT_TRUE(s->edit_search->text().isEmpty());
-    EXPECT_FALSE(s->Panel_Member->isVisible());
+    EXPECT_TRUE(edit(s, "edit_findmember")->text().isEmpty());
+    EXPECT_FALSE(wgt(s, "Panel_Member")->isVisible());
 }
 
 TEST_F(StampShopTest, PickingAMemberStartsASaveForIt)
 {
     auto s = open();
-    TMemberPanel* panel = s->memberPanel;
-    click(s->btn_member);
+    TMemberPanel* panel = ctl<TMemberPanel>(s, "Panel_Member");
+    click(btn(s, "btn_member"));
     keys(*s, QStringLiteral("5678"));
-    click(panel->btn_search);
-    s->edit_stamp->setText(QStringLiteral("7"));
+    click(btn(panel, "btn_search"));
+    edit(s, "edit_stamp")->setText(QStringLiteral("7"));
     clickCell(panel, 0, 4);
-    EXPECT_FALSE(s->Panel_Member->isVisible());
-    EXPECT_TRUE(s->btn_saveuse->down());
-    EXPECT_EQ(s->edit_phone->text(), QStringLiteral("010-1234-5678"));
-    EXPECT_EQ(s->edit_stamp->text(), QStringLiteral("1"));
-    EXPECT_EQ(s->focusWidget(), s->edit_phone);
+    EXPECT_FALSE(wgt(s, "Panel_Member")->isVisible());
+    EXPECT_TRUE(btn(s, "btn_saveuse")->down());
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(edit(s, "edit_stamp")->text(), QStringLiteral("1"));
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_phone"));
     EXPECT_FALSE(s->is_tablet);
-    ASSERT_TRUE(testsupport::waitFor([&] { return s->edit_stamp->text() == QStringLiteral("2"); }))
+    ASSERT_TRUE(testsupport::waitFor([&] { return edit(s, "edit_stamp")->text() == QStringLiteral("2"); }))
         << "the VIP level's stamps after the lookup";
-    EXPECT_EQ(s->level_label->text(), QStringLiteral("VIP : 2개"));
+    EXPECT_EQ(lbl(s, "level_label")->text(), QStringLiteral("VIP : 2개"));
 }
 
 TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
 {
     auto s = open();
-    TMemberPanel* panel = s->memberPanel;
-    click(s->btn_member);
-    s->edit_search->setText(QStringLiteral("5678"));
-    click(panel->btn_search);
+    TMemberPanel* panel = ctl<TMemberPanel>(s, "Panel_Member");
+    click(btn(s, "btn_member"));
+    edit(s, "edit_findmember")->setText(QStringLiteral("5678"));
+    click(btn(panel, "btn_search"));
 
     // The total-saves cell opens the history.
     int rows = 0;
@@ -742,9 +745,9 @@ TEST_F(StampShopTest, HistoryAndMemoEditFromTheGrid)
 TEST_F(StampShopTest, SearchAnswersThatCannotBeShown)
 {
     auto s = open();
-    TMemberPanel* panel = s->memberPanel;
-    click(s->btn_member);
-    s->edit_search->setText(QStringLiteral("5678"));
+    TMemberPanel* panel = ctl<TMemberPanel>(s, "Panel_Member");
+    click(btn(s, "btn_member"));
+    edit(s, "edit_findmember")->setText(QStringLiteral("5678"));
     struct Case {
         const char* kind;
         const char* body;
@@ -760,10 +763,10 @@ TEST_F(StampShopTest, SearchAnswersThatCannotBeShown)
         // An empty answer is asked once more.
         service().fault(
             QStringLiteral("/v2/gql"), QString::fromUtf8(c.kind), 2, 200, QString::fromUtf8(c.body));
-        click(panel->btn_search);
+        click(btn(panel, "btn_search"));
         EXPECT_EQ(presenter().messages().value(0), QString::fromUtf8(c.message));
         EXPECT_EQ(panel->rowCount(), 1);
-        EXPECT_EQ(panel->lb_findcount->text(), QStringLiteral("총 : "));
+        EXPECT_EQ(lbl(panel, "lb_findcount")->text(), QStringLiteral("총 : "));
     }
 }
 
@@ -778,20 +781,20 @@ TEST(MemberPanelPoint, PointColumnsStandalone)
         {"node":{"memberAuth":"0","member":{"dbid":"70102"},"phone":"01022223333","isBenefit":false,
           "lastCard":null,"totalSave":"300","memo":"식빵은 항상 얇게 썰어서 포장해 주세요. 견과류 알레르기가 있으니 호두가 들어간 빵은 권하지 마세요. 감사합니다.","level":null}}])");
     panel.fillMembers(memberpanel::ReadMembers(edges, l));
-    EXPECT_EQ(panel.grid_member->width(), 340);
+    EXPECT_EQ(ctl<QTableView>(&panel, "grid_member")->width(), 340);
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(panel.grid_member->columnWidth(c), l.widths.at(c));
-    EXPECT_TRUE(panel.grid_member->isColumnHidden(4));
-    EXPECT_TRUE(panel.grid_member->isColumnHidden(5));
+        EXPECT_EQ(ctl<QTableView>(&panel, "grid_member")->columnWidth(c), l.widths.at(c));
+    EXPECT_TRUE(ctl<QTableView>(&panel, "grid_member")->isColumnHidden(4));
+    EXPECT_TRUE(ctl<QTableView>(&panel, "grid_member")->isColumnHidden(5));
     EXPECT_EQ(panel.rowCount(), 4);
     EXPECT_EQ(panel.cell(0, 2), QStringLiteral("1500"));
     EXPECT_EQ(panel.cell(2, 2), QStringLiteral("/"));
     EXPECT_EQ(panel.cell(1, 4), QStringLiteral("memo"));
-    EXPECT_EQ(panel.grid_member->columnSpan(1, 0), 3);
+    EXPECT_EQ(ctl<QTableView>(&panel, "grid_member")->columnSpan(1, 0), 3);
     EXPECT_EQ(panel.rowHeight(1), 32);
     EXPECT_EQ(panel.rowHeight(3), 48) << "a 63-character memo passes the point screen's 56";
-    EXPECT_EQ(
-        panel.grid_member->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("현재 포인트"));
+    EXPECT_EQ(ctl<QTableView>(&panel, "grid_member")->model()->headerData(2, Qt::Horizontal).toString(),
+        QStringLiteral("현재 포인트"));
     QSignalSpy clicks(&panel, &TMemberPanel::cellClicked);
     panel.show();
     clickCell(&panel, 2, 2);
@@ -816,7 +819,7 @@ TEST(MemberPanelGrid, PhoneCellsShowTheAppMarkOverTheWholeNumber)
         panel.fillMembers(memberpanel::ReadMembers(edges, c.layout));
         panel.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-        QTableView* grid = panel.grid_member;
+        QTableView* grid = ctl<QTableView>(&panel, "grid_member");
         const QImage image = grid->viewport()->grab().toImage();
         // Without the line under the cell.
         const QRect cell = grid->visualRect(grid->model()->index(0, 0)).adjusted(0, 0, 0, -1);
@@ -832,39 +835,39 @@ TEST(MemberPanelGrid, PhoneCellsShowTheAppMarkOverTheWholeNumber)
 TEST_F(StampShopTest, BenefitPanelOneBenefitPerCardThenRedeems)
 {
     auto s = open();
-    TMemberPanel* panel = s->memberPanel;
-    click(s->btn_member);
-    s->edit_search->setText(QStringLiteral("5678"));
-    click(panel->btn_search);
+    TMemberPanel* panel = ctl<TMemberPanel>(s, "Panel_Member");
+    click(btn(s, "btn_member"));
+    edit(s, "edit_findmember")->setText(QStringLiteral("5678"));
+    click(btn(panel, "btn_search"));
     clickCell(panel, 0, 5);
-    ASSERT_TRUE(s->Panel_Benefit->isVisible());
-    EXPECT_TRUE(s->block_img->isVisible());
-    EXPECT_FALSE(s->Panel_Member->isEnabled());
-    EXPECT_EQ(s->lb_phone_stampuse->text(), QStringLiteral("(010-1234-5678)"));
-    ASSERT_EQ(s->cb_stampuse->count(), 3);
-    EXPECT_EQ(s->cb_stampuse->item(0)->text(), QStringLiteral("(카드1) 아메리카노 1잔"));
-    EXPECT_EQ(s->cb_stampuse->item(1)->text(), QStringLiteral("(카드1) 쿠키 1개"));
-    EXPECT_EQ(s->cb_stampuse->item(2)->text(), QStringLiteral("(카드2) 조각 케이크"));
-    EXPECT_EQ(s->cb_stampuse->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(s->stamp_benefit_list,
+    ASSERT_TRUE(wgt(s, "Panel_Benefit")->isVisible());
+    EXPECT_TRUE(btn(s, "block_img")->isVisible());
+    EXPECT_FALSE(wgt(s, "Panel_Member")->isEnabled());
+    EXPECT_EQ(lbl(s, "lb_phone_stampuse")->text(), QStringLiteral("(010-1234-5678)"));
+    ASSERT_EQ(lst(s, "cb_stampuse")->count(), 3);
+    EXPECT_EQ(lst(s, "cb_stampuse")->item(0)->text(), QStringLiteral("(카드1) 아메리카노 1잔"));
+    EXPECT_EQ(lst(s, "cb_stampuse")->item(1)->text(), QStringLiteral("(카드1) 쿠키 1개"));
+    EXPECT_EQ(lst(s, "cb_stampuse")->item(2)->text(), QStringLiteral("(카드2) 조각 케이크"));
+    EXPECT_EQ(lst(s, "cb_stampuse")->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(s->stamp_benefit_list(),
         (QStringList {
             QStringLiteral("501|9001|10"), QStringLiteral("501|9001|5"), QStringLiteral("502|9002|6") }));
     // The blocker swallows clicks outside the panel.
-    EXPECT_EQ(s->childAt(600, 300), s->block_img);
+    EXPECT_EQ(s->childAt(600, 300), btn(s, "block_img"));
 
     // Both card-1 lines: refused before anything is sent.
-    s->cb_stampuse->item(1)->setCheckState(Qt::Checked);
+    lst(s, "cb_stampuse")->item(1)->setCheckState(Qt::Checked);
     presenter().clear();
-    click(s->btn_stampuse);
+    click(btn(s, "btn_stampuse"));
     EXPECT_EQ(
         presenter().messages(), QStringList { QStringLiteral("카드당 하나의 혜택만 사용 가능합니다.") });
     EXPECT_TRUE(requestBodies(QStringLiteral("/shop_card/use_benefit")).isEmpty());
 
     // One line of each card: two requests, one message, the grid searched again.
-    s->cb_stampuse->item(1)->setCheckState(Qt::Unchecked);
-    s->cb_stampuse->item(2)->setCheckState(Qt::Checked);
+    lst(s, "cb_stampuse")->item(1)->setCheckState(Qt::Unchecked);
+    lst(s, "cb_stampuse")->item(2)->setCheckState(Qt::Checked);
     presenter().clear();
-    click(s->btn_stampuse);
+    click(btn(s, "btn_stampuse"));
     EXPECT_EQ(presenter().messages(),
         QStringList { QStringLiteral(
             "혜택 2개 사용 처리하였습니다.\r\n- (카드1) 아메리카노 1잔\r\n- (카드2) 조각 케이크") });
@@ -874,10 +877,10 @@ TEST_F(StampShopTest, BenefitPanelOneBenefitPerCardThenRedeems)
                 R"({"phone":" 01012345678","card_no":"501","member_card_id":"9001","count":"10"})"),
             QStringLiteral(
                 R"({"phone":" 01012345678","card_no":"502","member_card_id":"9002","count":"6"})") }));
-    EXPECT_FALSE(s->Panel_Benefit->isVisible());
-    EXPECT_FALSE(s->block_img->isVisible());
-    EXPECT_TRUE(s->Panel_Member->isEnabled());
-    EXPECT_TRUE(s->stamp_benefit_list.isEmpty());
+    EXPECT_FALSE(wgt(s, "Panel_Benefit")->isVisible());
+    EXPECT_FALSE(btn(s, "block_img")->isVisible());
+    EXPECT_TRUE(wgt(s, "Panel_Member")->isEnabled());
+    EXPECT_TRUE(s->stamp_benefit_list().isEmpty());
     EXPECT_EQ(panel->cell(0, 2), QStringLiteral("2/10")) << "balances read again";
     EXPECT_TRUE(panel->cell(0, 5).isEmpty()) << "no usable benefit left";
 
@@ -895,32 +898,32 @@ TEST_F(StampShopTest, BenefitPanelOneBenefitPerCardThenRedeems)
                 QStringLiteral(R"({"result":false,"msg":"회원 정보가 없습니다."})"));
         s->StampUse(QStringLiteral("01012345678"));
         EXPECT_EQ(presenter().messages(), QStringList { QString::fromUtf8(c.message) });
-        EXPECT_FALSE(s->Panel_Benefit->isVisible());
+        EXPECT_FALSE(wgt(s, "Panel_Benefit")->isVisible());
     }
 }
 
 TEST_F(StampShopTest, BenefitPanelStopsAtAMissingAnswerAndCloses)
 {
     auto s = open();
-    click(s->btn_member);
-    s->edit_search->setText(QStringLiteral("5678"));
+    click(btn(s, "btn_member"));
+    edit(s, "edit_findmember")->setText(QStringLiteral("5678"));
     s->StampUse(QStringLiteral("01012345678"));
-    ASSERT_TRUE(s->Panel_Benefit->isVisible());
-    s->cb_stampuse->item(2)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(wgt(s, "Panel_Benefit")->isVisible());
+    lst(s, "cb_stampuse")->item(2)->setCheckState(Qt::Checked);
     service().fault(QStringLiteral("/shop_card/use_benefit"), QStringLiteral("empty"));
     presenter().clear();
-    click(s->btn_stampuse);
+    click(btn(s, "btn_stampuse"));
     EXPECT_EQ(presenter().messages(),
         QStringList { QStringLiteral("오류가 발생했습니다. 인터넷 연결을 확인 후 다시 시도하세요.") });
     EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/use_benefit")).size(), 1) << "stops at the first";
-    EXPECT_TRUE(s->Panel_Benefit->isVisible()) << "the panel stays";
+    EXPECT_TRUE(wgt(s, "Panel_Benefit")->isVisible()) << "the panel stays";
 
     // The cross closes it and gives the search box the focus.
-    click(s->btn_stampuseclose);
-    EXPECT_FALSE(s->Panel_Benefit->isVisible());
-    EXPECT_FALSE(s->block_img->isVisible());
-    EXPECT_TRUE(s->lb_phone_stampuse->text().isEmpty());
-    EXPECT_EQ(s->focusWidget(), s->edit_search);
+    click(btn(s, "btn_stampuseclose"));
+    EXPECT_FALSE(wgt(s, "Panel_Benefit")->isVisible());
+    EXPECT_FALSE(btn(s, "block_img")->isVisible());
+    EXPECT_TRUE(lbl(s, "lb_phone_stampuse")->text().isEmpty());
+    EXPECT_EQ(s->focusWidget(), edit(s, "edit_findmember"));
 }
 
 class BenefitWindowTest : public StampShopTest {
@@ -1009,7 +1012,7 @@ TEST_F(BenefitWindowTest, EveryDragAreaMovesItsWindowWhereTheSystemHasNoMoveLoop
 {
     // This test platform offers no move loop: each area drags its window by hand.
     auto s = open();
-    s->Panel_Benefit->show();
+    wgt(s, "Panel_Benefit")->show();
     auto window = show({ benefit("501", "9001", "쿠키 1개", "5") });
     TFm_Popup popup(s.get());
     popup.PopupView_OptionMemo(QString());
@@ -1019,10 +1022,10 @@ TEST_F(BenefitWindowTest, EveryDragAreaMovesItsWindowWhereTheSystemHasNoMoveLoop
         QWidget* handle;
         const char* area;
     } cases[] = {
-        { s.get(), s->Image2, "title band" },
-        { s.get(), s->Image1, "body" },
-        { s.get(), s->img_stampuse_title, "benefit panel's band" },
-        { s.get(), s->lb_stampuse_note, "benefit panel's note" },
+        { s.get(), btn(s, "Image2"), "title band" },
+        { s.get(), btn(s, "Image1"), "body" },
+        { s.get(), btn(s, "img_stampuse_title"), "benefit panel's band" },
+        { s.get(), lbl(s, "lb_stampuse_note"), "benefit panel's note" },
         { window.get(), testsupport::child<TNimboImgButtom>(window.get(), "bg"), "benefit window" },
         { &popup, testsupport::child<QWidget>(&popup, "Panel_OptionMemo")->childAt(20, 10), "popup's band" },
     };

@@ -264,39 +264,3 @@ void holdDownWhilePressed(TNimboImgButtom* button)
     QObject::connect(button, &TNimboImgButtom::mouseReleased, button,
         [button](Qt::MouseButton, QPoint) { button->setDown(false); });
 }
-
-TNimboImgButtom* makeKeypadKey(QWidget* parent, const QString& label, int x, int y)
-{
-    auto* key = new TNimboImgButtom(parent);
-    key->setNormalImage(skin::keypadKey(label, skin::KeyState::Normal));
-    key->setOverImage([label] { return skin::keypadKey(label, skin::KeyState::Hover); });
-    key->setDownImage([label] { return skin::keypadKey(label, skin::KeyState::Pressed); });
-    key->move(x, y);
-    holdDownWhilePressed(key);
-    return key;
-}
-
-KeypadKeys makeKeypad(QWidget* parent, const KeypadLayout& layout, const std::function<void(int)>& onDigit,
-    const std::function<void()>& onClear, const std::function<void()>& onBack)
-{
-    KeypadKeys keys;
-    const auto place = [parent](const QString& label, QPoint at, const std::function<void()>& action) {
-        TNimboImgButtom* key = makeKeypadKey(parent, label, at.x(), at.y());
-        key->setCursor(Qt::PointingHandCursor);
-        QObject::connect(key, &TNimboImgButtom::clicked, parent, action);
-        QObject::connect(key, &TNimboImgButtom::doubleClicked, parent, action);
-        return key;
-    };
-    // In reading order: 1 to 9, CLEAR, 0, <.
-    const auto digit = [&](int d) {
-        const QString label = QString::number(d);
-        keys.digits[d] = place(label, layout.digits[d], [onDigit, d] { onDigit(d); });
-        keys.digits[d]->setToolTip(label);
-    };
-    for (int d = 1; d <= 9; ++d)
-        digit(d);
-    keys.clear = place(QStringLiteral("CLEAR"), layout.clear, onClear);
-    digit(0);
-    keys.back = place(QStringLiteral("<"), layout.back, onBack);
-    return keys;
-}

@@ -108,23 +108,3 @@ TNimboImgButtom* makeImageButton(QWidget* parent, const QPixmap& normal, const Q
 TNimboImgButtom* makeClickArea(QWidget* parent, const QRect& area);
 // Shows the pressed picture while the left button is held (keys, "−", "+").
 void holdDownWhilePressed(TNimboImgButtom* button);
-// One key of an on-screen keypad at x,y: its hover and pressed pictures are
-// drawn at their first use, and it shows pressed while the left button is held.
-TNimboImgButtom* makeKeypadKey(QWidget* parent, const QString& label, int x, int y);
-
-// The twelve keys of the login and counter screens' keypad: the digits 1 to 9
-// in three rows, then "CLEAR", 0 and "<". Each digit key carries its digit as
-// its hint; every key shows the hand. A click and a double click alike run the
-// key's action, so that every press counts.
-struct KeypadLayout {
-    QPoint digits[10]; // where each digit's key lies, by digit
-    QPoint clear;
-    QPoint back;
-};
-struct KeypadKeys {
-    TNimboImgButtom* digits[10] = {};
-    TNimboImgButtom* clear = nullptr;
-    TNimboImgButtom* back = nullptr;
-};
-KeypadKeys makeKeypad(QWidget* parent, const KeypadLayout& layout, const std::function<void(int)>& onDigit,
-    const std::function<void()>& onClear, const std::function<void()>& onBack);
