@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -17,21 +18,13 @@ namespace {
 
     // Tokens stay valid across restarts of the demo service.
     const QByteArray kSigningKey = "punchly-demo-service-signing-key-v1";
-    constexpr size_t kJournalLimit = 5000;
     constexpr int kDefaultHangMs = 60000;
+    // Reports beyond this many fields are counted, not kept.
+    constexpr int kMaxLogFields = 256;
+    // Page sessions of the customer-tablet page; each load of the page makes one.
+    constexpr size_t kMaxTabletSessions = 64;
+    const QByteArray kTabletSessionHeader = "x-tablet-session";
     const char* const kFeedPath = "/download/update/appcast_PunchlyPos2.xml";
-    // Long enough for timing the save-log grid, small enough to stay quick.
-    constexpr qint64 kMaxSaveLog = 100000;
-    constexpr qint64 kMaxSeededMembers = 10000;
-
-    ojson fail(const QString& msg)
-    {
-        ojson body;
-        body["result"] = false;
-        body["msg"] = msg.toStdString();
-        return body;
-    }
-
     QString utf8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
 
     // application/x-www-form-urlencoded value: "+" is a blank, %XX bytes are UTF-8.
@@ -51,6 +44,20 @@ namespace {
         return "127.0.0.1:" + QByteArray::number(port);
     }
 
+    // Whether the Host header names the listener by its loopback name and
+    // port. A page of another site whose name was pointed at 127.0.0.1 (DNS
+    // rebinding) reaches the listener too, but sends its own name.
+    bool loopbackHost(const QByteArray& host, quint16 port)
+    {
+        const QByteArray name = host.trimmed().toLower();
+        for (const char* loopback : { "127.0.0.1", "localhost" }) {
+            if (name == QByteArray(loopback) + ':' + QByteArray::number(port)
+                || (port == 80 && name == loopback))
+                return true;
+        }
+        return false;
+    }
+
     bool loadFile(const QString& path, QByteArray* out, QString* error)
     {
         QFile file(path);
@@ -63,6 +70,14 @@ namespace {
     }
 
 } // namespace
+
+ojson fail(const QString& msg)
+{
+    ojson body;
+    body["result"] = false;
+    body["msg"] = msg.toStdString();
+    return body;
+}
 
 DemoServer::DemoServer(QObject* parent)
     : QObject(parent)
@@ -114,27 +129,29 @@ bool DemoServer::start(const Options& options, QString* error)
     m_api = std::make_unique<ServiceApi>(m_state, *m_signer, options.smsCode);
 
     const QHostAddress loopback(QHostAddress::LocalHost);
-    m_https = new HttpListener([this](const HttpRequest& r, const ReplyHandle& h) { onHttps(r, h); }, this);
+    m_https = new HttpListener(
+        [this](const HttpRequest& r, const ReplyHandle& h) { onHttps(r, h); }, options.limits, this);
     m_httpsPort = m_https->start(loopback, quint16(options.httpsPort), &ssl, error);
     if (!m_httpsPort)
         return false;
     m_hub = new TabletHub(
         *m_signer, m_state,
-        [this](const char* dir, const QString& shopId, const QString& text, bool binary) {
+        [this](const char* dir, const QString& shopId, const QByteArray& message, bool binary) {
             ojson entry;
             entry["dir"] = dir;
             entry["shop_id"] = shopId.toStdString();
-            entry["text"] = text.toStdString();
+            putJournalText(entry, "text", message);
             // Only binary messages are marked, text entries keep their shape.
             if (binary)
                 entry["binary"] = true;
-            appendCapped(m_ws, entry);
+            m_ws.append(std::move(entry));
         },
-        this);
+        options.limits, options.maxTabletsPerShop, this);
     m_wssPort = m_hub->start(loopback, quint16(options.wssPort), ssl, error);
     if (!m_wssPort)
         return false;
-    m_http = new HttpListener([this](const HttpRequest& r, const ReplyHandle& h) { onHttp(r, h); }, this);
+    m_http = new HttpListener(
+        [this](const HttpRequest& r, const ReplyHandle& h) { onHttp(r, h); }, options.limits, this);
     m_httpPort = m_http->start(loopback, quint16(options.httpPort), nullptr, error);
     if (!m_httpPort)
         return false;
@@ -151,13 +168,6 @@ QByteArray DemoServer::readyLine() const
     line["tablet"] = m_tabletPort;
     line["sms"] = m_options.smsCode.toStdString();
     return QByteArray::fromStdString(line.dump());
-}
-
-void DemoServer::appendCapped(ojson& list, ojson entry)
-{
-    list.push_back(std::move(entry));
-    if (list.size() > kJournalLimit)
-        list.erase(list.begin());
 }
 
 void DemoServer::trace(const char* listener, const HttpRequest& request) const
@@ -197,31 +207,34 @@ void DemoServer::journal(const HttpRequest& request, bool authenticated)
     for (const auto& h : request.headers)
         headers[h.first.toStdString()] = utf8(h.second).toStdString();
     entry["headers"] = headers;
-    entry["body"] = authenticated ? utf8(request.body).toStdString() : std::string();
+    putJournalText(entry, "body", authenticated ? request.body : QByteArray());
     if (!authenticated)
         entry["refused"] = true;
-    appendCapped(m_requests, entry);
+    m_requests.append(std::move(entry));
 }
 
 void DemoServer::onHttp(const HttpRequest& request, const ReplyHandle& handle)
 {
     trace("http", request);
-    if (request.path.startsWith(QStringLiteral("/control/")) || request.path == QStringLiteral("/control")) {
-        // Tests drive the service through here: never from another machine.
+    const bool isControl
+        = request.path.startsWith(QStringLiteral("/control/")) || request.path == QStringLiteral("/control");
+    const bool isTablet
+        = request.path == QStringLiteral("/tablet") || request.path.startsWith(QStringLiteral("/tablet/"));
+    if (isControl || isTablet) {
+        // Tests drive the service through the control addresses, and the
+        // tablet page gets a shop's token: neither for another machine, nor
+        // for a page of another site that reaches 127.0.0.1 under its own name.
         if (!request.remote.isLoopback()) {
             handle.send(jsonReply(403, fail(QStringLiteral("loopback only"))));
             return;
         }
-        handle.send(control(request));
-        return;
-    }
-    if (request.path == QStringLiteral("/tablet") || request.path.startsWith(QStringLiteral("/tablet/"))) {
-        // The page hands out shop tokens: never to another machine.
-        if (!request.remote.isLoopback()) {
-            handle.send(jsonReply(403, fail(QStringLiteral("loopback only"))));
+        if (!loopbackHost(request.header("host"), m_httpPort)) {
+            handle.send(jsonReply(403,
+                fail(QStringLiteral("http://127.0.0.1:%1 또는 http://localhost:%1 주소로 여세요.")
+                         .arg(m_httpPort))));
             return;
         }
-        handle.send(tablet(request));
+        handle.send(isControl ? control(request) : tablet(request));
         return;
     }
     answer(request, handle, [this, &request] {
@@ -274,176 +287,42 @@ void DemoServer::answer(
     }
 }
 
-HttpReply DemoServer::control(const HttpRequest& request)
-{
-    const QString& path = request.path;
-    const bool post = request.method == "POST";
-    if (path == QStringLiteral("/control/journal")) {
-        if (request.method != "GET")
-            return jsonReply(405, fail(QStringLiteral("use GET")));
-        ojson journal;
-        journal["requests"] = m_requests;
-        journal["ws"] = m_ws;
-        journal["logs"] = m_logs;
-        return jsonReply(200, journal);
-    }
-    if (path == QStringLiteral("/control/state")) {
-        ojson state = m_state.document();
-        return jsonReply(200, state);
-    }
-    if (!post)
-        return jsonReply(405, fail(QStringLiteral("use POST")));
-    const json body = request.body.trimmed().isEmpty()
-        ? json::object()
-        : jsonread::parseBytesOrDiscarded<json>(request.body.toStdString());
-    if (body.is_discarded() || !body.is_object())
-        return jsonReply(400, fail(QStringLiteral("body must be a JSON object")));
-    ojson ok;
-    ok["result"] = true;
-
-    if (path == QStringLiteral("/control/reset")) {
-        resetAll();
-        return jsonReply(200, ok);
-    }
-    if (path == QStringLiteral("/control/fault")) {
-        Fault fault;
-        fault.path = textOf(body, "path");
-        fault.kind = body.contains("kind") ? textOf(body, "kind") : QStringLiteral("status");
-        static const QStringList kinds = { QStringLiteral("status"), QStringLiteral("empty"),
-            QStringLiteral("malformed"), QStringLiteral("delay"), QStringLiteral("hang") };
-        if (!fault.path.startsWith(u'/') || !kinds.contains(fault.kind))
-            return jsonReply(
-                400, fail(QStringLiteral("need \"path\" (starting with /) and a known \"kind\"")));
-        const auto intOf = [&body](const char* name, int fallback, bool* ok) {
-            *ok = true;
-            if (!body.contains(name) || body[name].is_null())
-                return fallback;
-            if (!body[name].is_number_integer()) {
-                *ok = false;
-                return fallback;
-            }
-            return body[name].get<int>();
-        };
-        bool okCount, okStatus, okDelay;
-        fault.remaining = intOf("count", 1, &okCount);
-        fault.status = intOf("status", 500, &okStatus);
-        fault.delayMs = intOf("delay_ms", 0, &okDelay);
-        if (!okCount || !okStatus || !okDelay || fault.remaining < 1 || fault.status < 100
-            || fault.status > 599 || fault.delayMs < 0)
-            return jsonReply(
-                400, fail(QStringLiteral("\"count\" >= 1, \"status\" 100-599, \"delay_ms\" >= 0")));
-        if (body.contains("body") && body["body"].is_string())
-            fault.body = QByteArray::fromStdString(body["body"].get<std::string>());
-        else
-            fault.body = QByteArray::fromStdString(fail(QStringLiteral("서버 오류")).dump());
-        m_faults.push_back(fault);
-        return jsonReply(200, ok);
-    }
-    if (path == QStringLiteral("/control/ws")) {
-        const QString action = textOf(body, "action");
-        if (action == QStringLiteral("refuse")) {
-            m_hub->setRefuseShops(true);
-        } else if (action == QStringLiteral("accept")) {
-            m_hub->setRefuseShops(false);
-        } else if (action == QStringLiteral("drop")) {
-            ok["dropped"] = m_hub->dropShops();
-        } else if (action == QStringLiteral("close")) {
-            ok["closed"] = m_hub->closeShops();
-        } else {
-            return jsonReply(400, fail(QStringLiteral("\"action\" is refuse, accept, drop or close")));
-        }
-        return jsonReply(200, ok);
-    }
-    if (path == QStringLiteral("/control/ws/send")) {
-        const QString shopId = textOf(body, "shop_id");
-        if (shopId.isEmpty() || !body.contains("message"))
-            return jsonReply(400, fail(QStringLiteral("need \"shop_id\" and \"message\"")));
-        if (body.contains("binary") && !body["binary"].is_boolean())
-            return jsonReply(400, fail(QStringLiteral("\"binary\" is true or false")));
-        // Read again keeping member order: the message goes out as written.
-        const ojson ordered = jsonread::parseBytesOrDiscarded<ojson>(request.body.toStdString());
-        const ojson& message = *ordered.find("message");
-        const std::string text = message.is_string() ? message.get<std::string>() : message.dump();
-        const bool binary = body.contains("binary") && body["binary"].get<bool>();
-        ok["sent"] = m_hub->sendToShop(shopId, QByteArray::fromStdString(text), binary);
-        return jsonReply(200, ok);
-    }
-    if (path == QStringLiteral("/control/savelog")) {
-        const QString shopId = textOf(body, "shop_id");
-        const bool countOk = body.contains("count") && body["count"].is_number_integer()
-            && body["count"].get<qint64>() >= 0 && body["count"].get<qint64>() <= kMaxSaveLog;
-        if (shopId.isEmpty() || !countOk)
-            return jsonReply(400,
-                fail(QStringLiteral("need \"shop_id\" and an integer \"count\" from 0 to %1")
-                         .arg(kMaxSaveLog)));
-        if (!m_state.fillSaveLog(shopId, body["count"].get<int>()))
-            return jsonReply(404, fail(QStringLiteral("unknown shop")));
-        ok["count"] = body["count"];
-        return jsonReply(200, ok);
-    }
-    if (path == QStringLiteral("/control/members")) {
-        const QString shopId = textOf(body, "shop_id");
-        const QString suffix = body.contains("suffix") ? textOf(body, "suffix") : QStringLiteral("4321");
-        const bool countOk = body.contains("count") && body["count"].is_number_integer()
-            && body["count"].get<qint64>() >= 0 && body["count"].get<qint64>() <= kMaxSeededMembers;
-        if (shopId.isEmpty() || !countOk || suffix.size() != 4 || digitsOnly(suffix) != suffix)
-            return jsonReply(400,
-                fail(QStringLiteral(
-                    "need \"shop_id\", an integer \"count\" from 0 to %1 and a 4-digit \"suffix\"")
-                         .arg(kMaxSeededMembers)));
-        if (!m_state.seedMembers(shopId, body["count"].get<int>(), suffix))
-            return jsonReply(404, fail(QStringLiteral("unknown shop")));
-        persist();
-        ok["count"] = body["count"];
-        return jsonReply(200, ok);
-    }
-    if (path == QStringLiteral("/control/notice")) {
-        const auto textOrAbsent
-            = [&body](const char* name) { return !body.contains(name) || body[name].is_string(); };
-        if (!body.contains("no") || !body["no"].is_number_integer()
-            || (body.contains("type") && !body["type"].is_number_integer()) || !textOrAbsent("title")
-            || !textOrAbsent("content") || !textOrAbsent("createdAt"))
-            return jsonReply(
-                400, fail(QStringLiteral("need an integer \"no\"; \"type\" an integer, the others texts")));
-        json notice = { { "no", body["no"].get<int>() }, { "type", body.value("type", 9) },
-            { "title", body.value("title", std::string()) },
-            { "content", body.value("content", std::string()) },
-            { "createdAt", body.value("createdAt", std::string("2024-12-12T10:00:00+09:00")) } };
-        m_state.publishNotice(notice);
-        persist();
-        return jsonReply(200, ok);
-    }
-    if (path == QStringLiteral("/control/token")) {
-        const QString shopId = textOf(body, "shop_id");
-        if (shopId.isEmpty() || !body.contains("exp") || !body["exp"].is_number_integer())
-            return jsonReply(400, fail(QStringLiteral("need \"shop_id\" and an integer \"exp\"")));
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        ojson reply;
-        reply["token"] = m_signer->sign(shopId, m_state.ownerPhone(shopId), body["exp"].get<qint64>(), now)
-                             .toStdString();
-        return jsonReply(200, reply);
-    }
-    return jsonReply(404, fail(QStringLiteral("unknown control path")));
-}
-
 HttpReply DemoServer::logCollector(const HttpRequest& request)
 {
     if (request.method != "POST")
         return jsonReply(405, fail(QStringLiteral("허용되지 않는 요청입니다.")));
+    // A field is [name, value]; a value cut short has its full length in
+    // bytes as a third member. Fields past kMaxLogFields are only counted.
     ojson fields = ojson::array();
-    for (const QByteArray& pair : request.body.split('&')) {
+    qint64 fieldCount = 0;
+    const QByteArray& body = request.body;
+    for (qsizetype at = 0; at <= body.size();) {
+        qsizetype end = body.indexOf('&', at);
+        if (end < 0)
+            end = body.size();
+        const QByteArrayView pair = QByteArrayView(body).sliced(at, end - at);
+        at = end + 1;
         if (pair.isEmpty())
             continue;
+        if (++fieldCount > kMaxLogFields)
+            continue;
         const qsizetype eq = pair.indexOf('=');
-        const QString name = formDecode(eq < 0 ? pair : pair.left(eq));
-        const QString value = eq < 0 ? QString() : formDecode(pair.mid(eq + 1));
-        fields.push_back(ojson::array({ name.toStdString(), value.toStdString() }));
+        const QString name = formDecode(eq < 0 ? pair.toByteArray() : pair.first(eq).toByteArray());
+        const QByteArray value
+            = eq < 0 ? QByteArray() : formDecode(pair.sliced(eq + 1).toByteArray()).toUtf8();
+        bool nameCut = false, valueCut = false;
+        ojson field = ojson::array({ journalText(name.toUtf8(), &nameCut), journalText(value, &valueCut) });
+        if (valueCut)
+            field.push_back(value.size());
+        fields.push_back(std::move(field));
     }
     ojson entry;
-    entry["fields"] = fields;
-    entry["raw"] = utf8(request.body).toStdString();
+    entry["fields"] = std::move(fields);
+    putJournalText(entry, "raw", body);
     entry["content_type"] = utf8(request.header("content-type")).toStdString();
-    appendCapped(m_logs, entry);
+    if (fieldCount > kMaxLogFields)
+        entry["cut"]["fields"] = fieldCount;
+    m_logs.append(std::move(entry));
     ojson reply;
     reply["result"] = true;
     return jsonReply(200, reply);
@@ -514,12 +393,13 @@ HttpReply DemoServer::statusPage() const
                         m_state.isPointShop(id) ? QStringLiteral("point") : QStringLiteral("stamp"))
                     .arg(members);
     }
-    page += QStringLiteral("</table><p>Journal: %1 requests, %2 WebSocket messages, %3 reports "
+    page += QStringLiteral("</table><p>Journal: %1 requests, %2 WebSocket messages, %3 reports, %4 KiB "
                            "(<a href=\"/control/journal\">/control/journal</a>, "
                            "<a href=\"/control/state\">/control/state</a>)</p></body></html>")
                 .arg(m_requests.size())
                 .arg(m_ws.size())
-                .arg(m_logs.size());
+                .arg(m_logs.size())
+                .arg((m_requests.bytes() + m_ws.bytes() + m_logs.bytes()) / 1024);
     HttpReply reply;
     reply.contentType = "text/html; charset=utf-8";
     reply.body = page.toUtf8();
@@ -545,17 +425,31 @@ HttpReply DemoServer::tablet(const HttpRequest& request)
         }
         return reply;
     };
-    if (path == QStringLiteral("/tablet") || path == QStringLiteral("/tablet/"))
-        return pageFile(QStringLiteral(":/tablet/index.html"), "text/html; charset=utf-8");
+    const QString shopId = request.queryValue(QStringLiteral("shop"));
+    if (path == QStringLiteral("/tablet") || path == QStringLiteral("/tablet/")) {
+        HttpReply page = pageFile(QStringLiteral(":/tablet/index.html"), "text/html; charset=utf-8");
+        if (page.status != 200)
+            return page;
+        page.body.replace("{{session}}", openTabletSession(shopId));
+        // The page holds its session: no cache keeps it.
+        page.extraHeaders.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+        return page;
+    }
     for (const auto& [file, type] : files) {
         if (path == file)
             return pageFile(QStringLiteral(":") + file, type);
     }
-    const QString shopId = request.queryValue(QStringLiteral("shop"));
     if (!m_state.hasShop(shopId))
         return jsonReply(404, fail(QStringLiteral("매장 정보를 찾을 수 없습니다.")));
+    // Only the page the service served for this shop may ask: another page
+    // cannot read the session out of it, nor add the header without the
+    // service agreeing to a cross-site request (it never does).
+    if (tabletSession(request) != shopId)
+        return jsonReply(401, fail(QStringLiteral("태블릿 화면을 새로 고쳐 주세요.")));
     if (path == QStringLiteral("/tablet/session") && request.method == "GET") {
-        // The tablet signs in as its shop (the demo's stand-in for pairing).
+        // The tablet signs in as its shop (the demo's stand-in for pairing),
+        // with a token for the tablet WebSocket and nothing else.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
         ojson reply;
         reply["result"] = true;
         reply["shop_id"] = shopId.toStdString();
@@ -563,9 +457,7 @@ HttpReply DemoServer::tablet(const HttpRequest& request)
         reply["point_shop"] = m_state.isPointShop(shopId);
         reply["ws_port"] = m_tabletPort;
         reply["token"]
-            = m_signer
-                  ->sign(shopId, m_state.ownerPhone(shopId), QDateTime::currentSecsSinceEpoch() + 86400,
-                      QDateTime::currentSecsSinceEpoch())
+            = m_signer->sign(shopId, QStringLiteral("tablet"), now + 86400, now, TokenScope::Tablet)
                   .toStdString();
         return jsonReply(200, reply);
     }
@@ -591,6 +483,32 @@ HttpReply DemoServer::tablet(const HttpRequest& request)
     return jsonReply(404, fail(QStringLiteral("요청한 주소를 찾을 수 없습니다.")));
 }
 
+QByteArray DemoServer::openTabletSession(const QString& shopId)
+{
+    if (!m_state.hasShop(shopId))
+        return {}; // the page then says the shop is unknown
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    const QByteArray secret = QByteArray(reinterpret_cast<const char*>(random), sizeof random)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    m_tabletSessions.emplace_back(secret, shopId);
+    if (m_tabletSessions.size() > kMaxTabletSessions)
+        m_tabletSessions.pop_front();
+    return secret;
+}
+
+QString DemoServer::tabletSession(const HttpRequest& request) const
+{
+    const QByteArray secret = request.header(kTabletSessionHeader);
+    if (secret.isEmpty())
+        return {};
+    for (const auto& [known, shopId] : m_tabletSessions) {
+        if (known == secret)
+            return shopId;
+    }
+    return {};
+}
+
 void DemoServer::persist()
 {
     if (m_options.stateFile.isEmpty())
@@ -603,9 +521,9 @@ void DemoServer::persist()
 void DemoServer::resetAll()
 {
     m_faults.clear();
-    m_requests = ojson::array();
-    m_ws = ojson::array();
-    m_logs = ojson::array();
+    m_requests.clear();
+    m_ws.clear();
+    m_logs.clear();
     m_hub->setRefuseShops(false);
     m_state.restoreSeed();
     persist();

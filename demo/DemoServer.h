@@ -4,6 +4,7 @@
 // collector, update feed, status page and the control interface for tests).
 #include "DemoState.h"
 #include "HttpListener.h"
+#include "Journal.h"
 #include "Jwt.h"
 #include "ServiceApi.h"
 #include "TabletHub.h"
@@ -26,7 +27,12 @@ struct Options {
     QString dataDir; // empty: the seed built into the program
     QString smsCode = QStringLiteral("1234");
     bool verbose = false;
+    ConnectionLimits limits; // of each listener
+    int maxTabletsPerShop = 16;
 };
+
+// {"result":false,"msg":...}: the body of the service's own refusals.
+nlohmann::ordered_json fail(const QString& msg);
 
 class DemoServer : public QObject {
 public:
@@ -63,10 +69,14 @@ private:
     HttpReply statusPage() const;
     // The customer-tablet page and what it asks of the service.
     HttpReply tablet(const HttpRequest& request);
+    // A new session for one load of the customer-tablet page of `shopId`:
+    // its secret, empty for an unknown shop.
+    QByteArray openTabletSession(const QString& shopId);
+    // The shop of the page session the request names; empty when none.
+    QString tabletSession(const HttpRequest& request) const;
     void persist();
     void resetAll();
     void trace(const char* listener, const HttpRequest& request) const;
-    static void appendCapped(nlohmann::ordered_json& list, nlohmann::ordered_json entry);
 
     Options m_options;
     DemoState m_state;
@@ -80,9 +90,11 @@ private:
     quint16 m_httpPort = 0;
     quint16 m_tabletPort = 0;
     std::deque<Fault> m_faults;
-    nlohmann::ordered_json m_requests = nlohmann::ordered_json::array();
-    nlohmann::ordered_json m_ws = nlohmann::ordered_json::array();
-    nlohmann::ordered_json m_logs = nlohmann::ordered_json::array();
+    JournalList m_requests;
+    JournalList m_ws;
+    JournalList m_logs;
+    // Page sessions of the customer-tablet page (secret, shop), newest last.
+    std::deque<std::pair<QByteArray, QString>> m_tabletSessions;
 };
 
 } // namespace demo

@@ -1,9 +1,8 @@
 #include "HttpListener.h"
 
-#include <QHttpServerRequest>
-#include <QSslServer>
-#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace demo {
 
@@ -24,6 +23,8 @@ QString HttpRequest::queryValue(const QString& name) const
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 100:
+        return "Continue";
     case 200:
         return "OK";
     case 204:
@@ -38,10 +39,18 @@ QByteArray reasonPhrase(int status)
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
     case 502:
         return "Bad Gateway";
     case 503:
@@ -51,12 +60,6 @@ QByteArray reasonPhrase(int status)
     default:
         return "Status";
     }
-}
-
-ReplyHandle::ReplyHandle(QTcpSocket* socket, bool closeAfter)
-    : m_socket(socket)
-    , m_closeAfter(closeAfter)
-{
 }
 
 QByteArray replyBytes(const HttpReply& reply, bool closeAfter)
@@ -74,210 +77,292 @@ QByteArray replyBytes(const HttpReply& reply, bool closeAfter)
     return out;
 }
 
-void ReplyHandle::send(const HttpReply& reply) const
+HttpReply refusalReply(int status, const QString& msg)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    m_socket->write(replyBytes(reply, m_closeAfter));
-    if (m_closeAfter)
-        m_socket->disconnectFromHost();
-}
-
-void ReplyHandle::hold(int ms) const
-{
-    QPointer<QTcpSocket> socket = m_socket;
-    QTimer::singleShot(ms, socket.data(), [socket] {
-        if (socket)
-            socket->abort();
-    });
+    nlohmann::ordered_json body;
+    body["result"] = false;
+    body["msg"] = msg.toStdString();
+    return { status, "application/json; charset=utf-8", QByteArray::fromStdString(body.dump()), {} };
 }
 
 namespace {
 
-    const HttpReply kTooLarge { 413, "application/json; charset=utf-8",
-        R"({"result":false,"msg":"요청 본문이 너무 큽니다."})", {} };
-    // Per connection: the header of the current request as far as it has
-    // arrived, whether it has been checked, and a refused connection.
-    const char* const kHeadProperty = "punchlyRequestHead";
-    const char* const kCheckedProperty = "punchlyRequestChecked";
-    const char* const kRefusedProperty = "punchlyRefused";
-    constexpr qsizetype kMaxHeadBytes = 64 * 1024;
-
-    // The Content-Length of a complete request header; -1 when it has none
-    // or it is not a number.
-    qint64 contentLength(const QByteArray& head)
+    QByteArray methodName(const QByteArray& method)
     {
-        for (const QByteArray& line : head.split('\n')) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon < 0 || line.left(colon).trimmed().toLower() != "content-length")
-                continue;
-            bool ok = false;
-            const qint64 value = line.mid(colon + 1).trimmed().toLongLong(&ok);
-            return ok ? value : -1;
+        static const QByteArray known[] = { "GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH" };
+        for (const QByteArray& name : known) {
+            if (method == name)
+                return name;
         }
-        return -1;
+        return "OTHER";
     }
 
-    // A plain listener that lets the body guard see each connection before
-    // the HTTP parser does.
-    class GuardedTcpServer : public QTcpServer {
-    public:
-        GuardedTcpServer(HttpListener* listener)
-            : QTcpServer(listener)
-            , m_listener(listener)
-        {
+    bool isToken(QByteArrayView text)
+    {
+        if (text.isEmpty())
+            return false;
+        for (char c : text) {
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+            if (!ok)
+                return false;
         }
+        return true;
+    }
 
-    protected:
-        void incomingConnection(qintptr handle) override
-        {
-            auto* socket = new QTcpSocket(this);
-            if (!socket->setSocketDescriptor(handle)) {
-                delete socket;
-                return;
-            }
-            m_listener->guardBodySize(socket);
-            addPendingConnection(socket);
-        }
-
-    private:
-        HttpListener* m_listener;
-    };
+    // A chunk size: hex digits, optionally followed by ";extension".
+    bool chunkSize(QByteArray line, qint64* size)
+    {
+        const qsizetype semicolon = line.indexOf(';');
+        if (semicolon >= 0)
+            line.truncate(semicolon);
+        line = line.trimmed();
+        if (line.isEmpty() || line.size() > 15)
+            return false;
+        bool ok = false;
+        *size = line.toLongLong(&ok, 16);
+        return ok && *size >= 0 && !line.startsWith('+') && !line.startsWith('-');
+    }
 
 } // namespace
 
-void HttpListener::guardBodySize(QTcpSocket* socket)
-{
-    // Connected before the parser's own slot, so this runs first on every read.
-    connect(socket, &QIODevice::readyRead, this, [this, socket] {
-        if (socket->property(kRefusedProperty).toBool()) {
-            socket->readAll(); // what the client still sends is dropped unread
-            return;
-        }
-        if (socket->property(kCheckedProperty).toBool())
-            return;
-        QByteArray head = socket->property(kHeadProperty).toByteArray();
-        head += socket->peek(kMaxHeadBytes - head.size());
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0 && head.size() < kMaxHeadBytes) {
-            socket->setProperty(kHeadProperty, head);
-            return;
-        }
-        socket->setProperty(kHeadProperty, QByteArray());
-        socket->setProperty(kCheckedProperty, true);
-        if (contentLength(head.left(end)) > kMaxBodyBytes)
-            refuseOversized(socket);
-    });
-}
+// ---------------------------------------------------------------------------
+// RequestReader
 
-void HttpListener::refuseOversized(QTcpSocket* socket)
-{
-    socket->setProperty(kRefusedProperty, true);
-    socket->readAll();
-    socket->write(replyBytes(kTooLarge, true));
-    // Closing at once with the body still arriving would reset the
-    // connection and the client might never read the answer: the rest is
-    // read and dropped for a moment first.
-    QPointer<QTcpSocket> guarded = socket;
-    QTimer::singleShot(2000, this, [guarded] {
-        if (guarded)
-            guarded->disconnectFromHost();
-    });
-}
-
-HttpListener::HttpListener(Handler handler, QObject* parent)
-    : QAbstractHttpServer(parent)
-    , m_handler(std::move(handler))
+RequestReader::RequestReader(qsizetype maxBodyBytes)
+    : m_maxBody(maxBodyBytes)
 {
 }
 
-quint16 HttpListener::start(
-    const QHostAddress& address, quint16 port, const QSslConfiguration* ssl, QString* error)
+void RequestReader::refuse(int status)
 {
-    QTcpServer* server = nullptr;
-    if (ssl) {
-        auto* sslServer = new QSslServer(this);
-        sslServer->setSslConfiguration(*ssl);
-        // A burst of clients on a busy machine may wait a while for its TLS turn.
-        sslServer->setHandshakeTimeout(30000);
-        connect(sslServer, &QSslServer::startedEncryptionHandshake, this,
-            [this](QSslSocket* socket) { guardBodySize(socket); });
-        server = sslServer;
-    } else {
-        server = new GuardedTcpServer(this);
-    }
-    // Room for bursts of simultaneous clients (the default backlog is 50).
-    server->setListenBacklogSize(1024);
-    server->setMaxPendingConnections(1024);
-    if (!server->listen(address, port)) {
-        if (error)
-            *error = server->errorString();
-        delete server;
-        return 0;
-    }
-    bind(server);
-    return server->serverPort();
+    m_status = Status::Refused;
+    m_refusal = status;
+    m_head.clear();
+    m_request.body.clear();
 }
 
-bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+bool RequestReader::takeContinue()
 {
-    // The next request on this connection has its header checked again.
-    socket->setProperty(kCheckedProperty, false);
-    if (socket->property(kRefusedProperty).toBool())
-        return true;
-    // A chunked body has no length to check in advance.
-    if (request.body().size() > kMaxBodyBytes) {
-        ReplyHandle(socket, true).send(kTooLarge);
-        return true;
+    const bool ask = m_continue;
+    m_continue = false;
+    return ask;
+}
+
+bool RequestReader::takeLine(QByteArrayView data, qsizetype* used)
+{
+    const qsizetype newline = data.indexOf('\n');
+    const qsizetype take = newline < 0 ? data.size() : newline + 1;
+    m_framingBytes += take;
+    if (m_framingBytes > kMaxHeadBytes) {
+        refuse(431);
+        *used += take;
+        return false;
     }
-    HttpRequest r;
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get:
-        r.method = "GET";
-        break;
-    case QHttpServerRequest::Method::Put:
-        r.method = "PUT";
-        break;
-    case QHttpServerRequest::Method::Delete:
-        r.method = "DELETE";
-        break;
-    case QHttpServerRequest::Method::Post:
-        r.method = "POST";
-        break;
-    case QHttpServerRequest::Method::Head:
-        r.method = "HEAD";
-        break;
-    case QHttpServerRequest::Method::Options:
-        r.method = "OPTIONS";
-        break;
-    case QHttpServerRequest::Method::Patch:
-        r.method = "PATCH";
-        break;
-    default:
-        r.method = "OTHER";
-        break;
-    }
-    const QUrl url = request.url();
-    r.path = url.path(QUrl::FullyDecoded);
-    r.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
-    r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
-    bool closeAfter = false;
-    for (const auto& h : request.headers()) {
-        const QByteArray name = h.first.toLower();
-        r.headers.append({ name, h.second });
-        if (name == "connection" && h.second.toLower().contains("close"))
-            closeAfter = true;
-    }
-    r.body = request.body();
-    r.remote = request.remoteAddress();
-    m_handler(r, ReplyHandle(socket, closeAfter));
+    m_line += data.first(take);
+    *used += take;
+    if (newline < 0)
+        return false;
+    m_line.chop(m_line.endsWith("\r\n") ? 2 : 1);
     return true;
 }
 
-void HttpListener::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+qsizetype RequestReader::feed(QByteArrayView data)
 {
-    ReplyHandle(socket, false)
-        .send({ 404, "application/json; charset=utf-8", R"({"result":false,"msg":"Not Found"})", {} });
+    qsizetype used = 0;
+    while (used < data.size() && m_status == Status::NeedMore) {
+        const QByteArrayView rest = data.sliced(used);
+        switch (m_stage) {
+        case Stage::Head: {
+            // Blank lines before a request are allowed and skipped.
+            if (m_head.isEmpty() && (rest.front() == '\r' || rest.front() == '\n')) {
+                ++used;
+                break;
+            }
+            m_started = true;
+            const qsizetype room = kMaxHeadBytes + 1 - m_head.size();
+            const qsizetype from = std::max<qsizetype>(0, m_head.size() - 3);
+            m_head += rest.first(std::min(room, rest.size()));
+            qsizetype end = -1;
+            for (qsizetype i = m_head.indexOf('\n', from); i >= 0; i = m_head.indexOf('\n', i + 1)) {
+                if (i + 1 < m_head.size() && m_head[i + 1] == '\n') {
+                    end = i + 2;
+                    break;
+                }
+                if (i + 2 < m_head.size() && m_head[i + 1] == '\r' && m_head[i + 2] == '\n') {
+                    end = i + 3;
+                    break;
+                }
+            }
+            if (end < 0) {
+                used += std::min(room, rest.size());
+                if (m_head.size() > kMaxHeadBytes)
+                    refuse(431);
+                break;
+            }
+            const qsizetype extra = m_head.size() - end;
+            used += std::min(room, rest.size()) - extra;
+            m_head.truncate(end);
+            parseHead();
+            break;
+        }
+        case Stage::Body:
+        case Stage::ChunkData: {
+            const qsizetype take = qsizetype(std::min<qint64>(m_remaining, rest.size()));
+            m_request.body += rest.first(take);
+            used += take;
+            m_remaining -= take;
+            if (m_remaining == 0)
+                m_stage = m_stage == Stage::Body ? Stage::Done : Stage::ChunkEnd;
+            break;
+        }
+        case Stage::ChunkSize: {
+            if (!takeLine(rest, &used))
+                break;
+            qint64 size = 0;
+            if (!chunkSize(m_line, &size)) {
+                refuse(400);
+                break;
+            }
+            m_line.clear();
+            // The running total is checked against the chunk's announced size,
+            // so a body over the limit is refused before that chunk arrives.
+            if (size > m_maxBody - m_request.body.size()) {
+                refuse(413);
+                break;
+            }
+            m_remaining = size;
+            m_stage = size == 0 ? Stage::Trailer : Stage::ChunkData;
+            break;
+        }
+        case Stage::ChunkEnd:
+            if (!takeLine(rest, &used))
+                break;
+            if (!m_line.isEmpty()) {
+                refuse(400);
+                break;
+            }
+            m_stage = Stage::ChunkSize;
+            break;
+        case Stage::Trailer:
+            // Trailer fields are read and dropped; a blank line ends the body.
+            if (!takeLine(rest, &used))
+                break;
+            if (m_line.isEmpty())
+                m_stage = Stage::Done;
+            m_line.clear();
+            break;
+        case Stage::Done:
+            break;
+        }
+        if (m_stage == Stage::Done && m_status == Status::NeedMore)
+            m_status = Status::Complete;
+    }
+    // A request without a body is complete as soon as its header is.
+    if (m_stage == Stage::Done && m_status == Status::NeedMore)
+        m_status = Status::Complete;
+    return used;
+}
+
+void RequestReader::parseHead()
+{
+    QList<QByteArray> lines = m_head.split('\n');
+    m_head.clear();
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    const QList<QByteArray> requestLine = lines.value(0).split(' ');
+    if (requestLine.size() != 3 || !isToken(requestLine[0]) || requestLine[1].isEmpty()) {
+        refuse(400);
+        return;
+    }
+    const QByteArray& version = requestLine[2];
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
+        refuse(400);
+        return;
+    }
+    HttpRequest& r = m_request;
+    r.method = methodName(requestLine[0]);
+    const QByteArray& target = requestLine[1];
+    const QUrl url = target.startsWith('/') ? QUrl::fromEncoded("http://localhost" + target, QUrl::StrictMode)
+                                            : QUrl::fromEncoded(target, QUrl::StrictMode);
+    if (!url.isValid()) {
+        refuse(400);
+        return;
+    }
+    r.path = url.path(QUrl::FullyDecoded);
+    r.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
+    r.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+
+    qint64 contentLength = -1;
+    bool chunked = false;
+    bool keepAlive = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(':');
+        // No blank before the colon and no folded lines: both are ways to
+        // make two readers disagree about a header.
+        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon))) {
+            refuse(400);
+            return;
+        }
+        const QByteArray name = line.left(colon).toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        r.headers.append({ name, value });
+        if (name == "content-length") {
+            bool ok = false;
+            const qint64 length = value.toLongLong(&ok);
+            if (!ok || length < 0 || value.startsWith('+')
+                || (contentLength >= 0 && contentLength != length)) {
+                refuse(400);
+                return;
+            }
+            contentLength = length;
+        } else if (name == "transfer-encoding") {
+            const QList<QByteArray> codings = value.toLower().split(',');
+            if (codings.last().trimmed() != "chunked" || chunked) {
+                refuse(501);
+                return;
+            }
+            chunked = true;
+        } else if (name == "connection") {
+            const QByteArray options = value.toLower();
+            r.closeAfter = r.closeAfter || options.contains("close");
+            keepAlive = options.contains("keep-alive");
+        } else if (name == "expect" && value.toLower() == "100-continue") {
+            m_continue = version == "HTTP/1.1";
+        }
+    }
+    if (version == "HTTP/1.0" && !keepAlive)
+        r.closeAfter = true;
+    if (chunked && (contentLength >= 0 || version == "HTTP/1.0")) {
+        refuse(400);
+        return;
+    }
+    if (contentLength > m_maxBody) {
+        refuse(413);
+        return;
+    }
+    if (chunked) {
+        m_stage = Stage::ChunkSize;
+    } else if (contentLength > 0) {
+        m_remaining = contentLength;
+        m_stage = Stage::Body;
+    } else {
+        m_stage = Stage::Done;
+        m_continue = false;
+    }
+}
+
+HttpRequest RequestReader::take()
+{
+    HttpRequest request = std::move(m_request);
+    const qsizetype maxBody = m_maxBody;
+    *this = RequestReader(maxBody);
+    return request;
 }
 
 } // namespace demo

@@ -30,7 +30,8 @@ namespace {
 
 } // namespace
 
-QByteArray JwtSigner::sign(const QString& shopId, const QString& login, qint64 exp, qint64 iat) const
+QByteArray JwtSigner::sign(
+    const QString& shopId, const QString& login, qint64 exp, qint64 iat, TokenScope scope) const
 {
     nlohmann::ordered_json claims;
     if (isDigits(shopId))
@@ -40,6 +41,8 @@ QByteArray JwtSigner::sign(const QString& shopId, const QString& login, qint64 e
     claims["login"] = login.toStdString();
     claims["iat"] = iat;
     claims["exp"] = exp;
+    if (scope == TokenScope::Tablet)
+        claims["scope"] = "tablet";
     const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(kB64);
     const QByteArray payload = QByteArray::fromStdString(claims.dump()).toBase64(kB64);
     const QByteArray signingInput = header + '.' + payload;
@@ -104,6 +107,12 @@ TokenInfo JwtSigner::verify(const QByteArray& token, qint64 now) const
         return info;
     if (claims.contains("login") && claims["login"].is_string())
         info.login = QString::fromStdString(claims["login"].get<std::string>());
+    if (claims.contains("scope")) {
+        // A scope the service does not know grants nothing.
+        if (claims["scope"] != "tablet")
+            return info;
+        info.scope = TokenScope::Tablet;
+    }
     info.exp = claims["exp"].get<qint64>();
     info.check = info.exp > now ? TokenCheck::Valid : TokenCheck::Expired;
     return info;

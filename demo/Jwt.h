@@ -8,12 +8,16 @@
 namespace demo {
 
 enum class TokenCheck { Valid, Missing, Malformed, BadSignature, Expired };
+// Shop: the program's token, good for everything. Tablet: what the
+// customer-tablet page gets, good for the tablet WebSocket only.
+enum class TokenScope { Shop, Tablet };
 
 struct TokenInfo {
     TokenCheck check = TokenCheck::Missing;
     QString shopId; // claim "id" as text
     QString login; // claim "login": the phone that signed in (digits)
     qint64 exp = 0;
+    TokenScope scope = TokenScope::Shop;
 };
 
 class JwtSigner {
@@ -23,8 +27,10 @@ public:
     {
     }
 
-    // Claims: "id" (a number when the shop id is all digits), "login", "iat", "exp".
-    QByteArray sign(const QString& shopId, const QString& login, qint64 exp, qint64 iat) const;
+    // Claims: "id" (a number when the shop id is all digits), "login", "iat",
+    // "exp", and "scope":"tablet" for a tablet's token.
+    QByteArray sign(const QString& shopId, const QString& login, qint64 exp, qint64 iat,
+        TokenScope scope = TokenScope::Shop) const;
     TokenInfo verify(const QByteArray& token, qint64 now) const;
 
 private:

@@ -78,7 +78,11 @@ HttpReply jsonReply(int status, const ojson& body)
 
 TokenInfo ServiceApi::checkToken(const QByteArray& token) const
 {
-    return m_signer.verify(token, QDateTime::currentSecsSinceEpoch());
+    TokenInfo info = m_signer.verify(token, QDateTime::currentSecsSinceEpoch());
+    // A tablet's token opens the tablet WebSocket and nothing here.
+    if (info.check == TokenCheck::Valid && info.scope != TokenScope::Shop)
+        info.check = TokenCheck::Malformed;
+    return info;
 }
 
 bool ServiceApi::knownPath(const QString& path)
@@ -102,7 +106,6 @@ HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
 {
     *changed = false;
     const QString& path = request.path;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
 
     // Endpoints without a token.
     if (path == QStringLiteral("/shops/login_sms_send")
@@ -128,7 +131,7 @@ HttpReply ServiceApi::handle(const HttpRequest& request, bool* changed)
                      : jsonReply(405, result(false, QStringLiteral("허용되지 않는 요청입니다.")));
     }
 
-    const TokenInfo token = m_signer.verify(bearerToken(request.header("authorization")), now);
+    const TokenInfo token = checkToken(bearerToken(request.header("authorization")));
     if (token.check == TokenCheck::Valid && !m_state.hasShop(token.shopId)) {
         return isGql ? gqlErrors(401, QStringLiteral("매장 정보를 찾을 수 없습니다."))
                      : jsonReply(401, result(false, QStringLiteral("매장 정보를 찾을 수 없습니다.")));
@@ -281,8 +284,7 @@ HttpReply ServiceApi::graphQl(const HttpRequest& request, const TokenInfo& token
 
 HttpReply ServiceApi::storeLogin(const HttpRequest& request)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const TokenInfo token = m_signer.verify(request.queryValue(QStringLiteral("token")).toUtf8(), now);
+    const TokenInfo token = checkToken(request.queryValue(QStringLiteral("token")).toUtf8());
     HttpReply reply;
     reply.contentType = "text/html; charset=utf-8";
     QString page = QStringLiteral("<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\">"

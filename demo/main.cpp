@@ -4,22 +4,46 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
-bool readPort(const QCommandLineParser& parser, const QCommandLineOption& option, int* port, QString* error)
+// The option's value as a whole number from `minimum` to `maximum`; true
+// (and `*value` unchanged) when the option is absent. `what` names it in the error.
+bool readNumber(const QCommandLineParser& parser, const QCommandLineOption& option, const char* what,
+    int minimum, int maximum, int* value, QString* error)
 {
     if (!parser.isSet(option))
         return true;
     bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (!ok || value < 0 || value > 65535) {
-        *error = QStringLiteral("--%1 needs a port number from 0 to 65535").arg(option.names().first());
+    const int read = parser.value(option).toInt(&ok);
+    if (!ok || read < minimum || read > maximum) {
+        *error = QStringLiteral("--%1 needs %2 from %3 to %4")
+                     .arg(option.names().first(), QLatin1String(what))
+                     .arg(minimum)
+                     .arg(maximum);
         return false;
     }
-    *port = value;
+    *value = read;
     return true;
+}
+
+// Every listener may hold its full number of connections without the
+// process running out of file descriptors first (the soft limit is often 1024).
+void raiseFileLimit()
+{
+#ifdef Q_OS_UNIX
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 65536);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif
 }
 
 } // namespace
@@ -57,10 +81,35 @@ int main(int argc, char** argv)
         QStringLiteral("The SMS code every account signs in with (default 1234)."), QStringLiteral("CODE"));
     const QCommandLineOption verbose(
         QStringLiteral("verbose"), QStringLiteral("Print every request on standard error."));
+    demo::Options options;
+    // The limits every listener keeps (README "Limits"): option, least value, where it goes.
+    struct Limit {
+        QCommandLineOption option;
+        int minimum;
+        int* value;
+    };
+    const Limit limits[] = {
+        { { QStringLiteral("max-connections"),
+              QStringLiteral("Connections each listener holds at once (default 256)."), QStringLiteral("N") },
+            1, &options.limits.maxConnections },
+        { { QStringLiteral("header-timeout"),
+              QStringLiteral("Milliseconds a request header may take to arrive (default 10000)."),
+              QStringLiteral("MS") },
+            1, &options.limits.headerTimeoutMs },
+        { { QStringLiteral("idle-timeout"),
+              QStringLiteral("Milliseconds a connection may stay silent (default 30000; WebSocket peers are "
+                             "pinged then and closed after twice as long)."),
+              QStringLiteral("MS") },
+            1, &options.limits.idleTimeoutMs },
+        { { QStringLiteral("max-tablets"),
+              QStringLiteral("Tablets connected at once to one shop (default 16)."), QStringLiteral("N") },
+            0, &options.maxTabletsPerShop },
+    };
     parser.addOptions({ cert, key, httpsPort, wssPort, httpPort, tabletPort, state, data, sms, verbose });
+    for (const Limit& limit : limits)
+        parser.addOption(limit.option);
     parser.process(app);
 
-    demo::Options options;
     QString error;
     options.certFile = parser.value(cert);
     options.keyFile = parser.value(key);
@@ -74,16 +123,25 @@ int main(int argc, char** argv)
     else if (options.smsCode.isEmpty())
         error = QStringLiteral("--sms-code must not be empty");
     if (error.isEmpty()) {
-        readPort(parser, httpsPort, &options.httpsPort, &error)
-            && readPort(parser, wssPort, &options.wssPort, &error)
-            && readPort(parser, httpPort, &options.httpPort, &error)
-            && readPort(parser, tabletPort, &options.tabletPort, &error);
+        constexpr int kPortMax = 65535;
+        const char* port = "a port number";
+        bool ok = readNumber(parser, httpsPort, port, 0, kPortMax, &options.httpsPort, &error)
+            && readNumber(parser, wssPort, port, 0, kPortMax, &options.wssPort, &error)
+            && readNumber(parser, httpPort, port, 0, kPortMax, &options.httpPort, &error)
+            && readNumber(parser, tabletPort, port, 0, kPortMax, &options.tabletPort, &error);
+        // Time-outs are doubled in places: room for that.
+        constexpr int kMax = std::numeric_limits<int>::max() / 4;
+        for (const Limit& limit : limits)
+            ok = ok
+                && readNumber(
+                    parser, limit.option, "a whole number", limit.minimum, kMax, limit.value, &error);
     }
     if (!error.isEmpty()) {
         std::fprintf(stderr, "punchly-demo-service: %s\n", qPrintable(error));
         return 2;
     }
 
+    raiseFileLimit();
     demo::DemoServer server;
     if (!server.start(options, &error)) {
         std::fprintf(stderr, "punchly-demo-service: %s\n", qPrintable(error));

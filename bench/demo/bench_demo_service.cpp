@@ -1,5 +1,6 @@
 // How fast the demo service starts, and whether a burst of simultaneous HTTPS
 // clients each gets its own, correct answer.
+#include "DemoBenchMain.h"
 #include "support/DemoService.h"
 
 #include <QCoreApplication>
@@ -160,13 +161,4 @@ BENCHMARK(BM_ConcurrentClients)->Arg(200)->Unit(benchmark::kMillisecond)->Iterat
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    curl_global_cleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return runDemoBenchmarks(argc, argv); }

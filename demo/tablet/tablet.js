@@ -6,6 +6,14 @@
 const params = new URLSearchParams(location.search);
 const shopId = params.get("shop") || "1001";
 const $ = (id) => document.getElementById(id);
+// The service put a session of this page into it; every request of the page
+// names it, so that no other page can act as this tablet.
+const session = document.querySelector('meta[name="tablet-session"]').content;
+
+function ask(path, options = {}) {
+  const headers = Object.assign({ "X-Tablet-Session": session }, options.headers || {});
+  return fetch(path, Object.assign({}, options, { headers })).then((r) => r.json());
+}
 
 let socket = null;
 let pointShop = false;
@@ -59,7 +67,7 @@ function setMode(next) {
 
 async function loadBenefits() {
   if (!phoneReady()) return;
-  const reply = await fetch(`/tablet/benefits?shop=${encodeURIComponent(shopId)}&phone=${digits}`).then((r) => r.json());
+  const reply = await ask(`/tablet/benefits?shop=${encodeURIComponent(shopId)}&phone=${digits}`);
   const list = $("benefits");
   list.textContent = "";
   if (!reply.result) { say(reply.msg || "혜택을 불러오지 못했습니다.", "no"); return; }
@@ -101,11 +109,11 @@ function endHandover(text, kind) {
 
 async function handoverSave() {
   if (!phoneReady() || handover === null) return;
-  const reply = await fetch(`/tablet/save?shop=${encodeURIComponent(shopId)}`, {
+  const reply = await ask(`/tablet/save?shop=${encodeURIComponent(shopId)}`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ phone: digits, point: handover }),
-  }).then((r) => r.json());
+  });
   if (!reply.result) { say(reply.msg || "적립하지 못했습니다.", "no"); return; }
   send({ cmd: "temp_finish", type: "member_send" });
   endHandover("적립 완료 되었습니다.", "ok");
@@ -170,13 +178,13 @@ async function start() {
     endHandover("번호 입력을 취소했습니다.", "no");
   });
   showPhone();
-  const session = await fetch(`/tablet/session?shop=${encodeURIComponent(shopId)}`).then((r) => r.json());
-  if (!session.result) { say(session.msg || "매장을 찾을 수 없습니다.", "no"); return; }
-  pointShop = session.point_shop;
-  $("shop-name").textContent = session.name + " · 고객 태블릿";
-  document.title = session.name + " 고객 태블릿";
+  const shop = await ask(`/tablet/session?shop=${encodeURIComponent(shopId)}`);
+  if (!shop.result) { say(shop.msg || "매장을 찾을 수 없습니다.", "no"); return; }
+  pointShop = shop.point_shop;
+  $("shop-name").textContent = shop.name + " · 고객 태블릿";
+  document.title = shop.name + " 고객 태블릿";
   setMode("save");
-  connect(session.token, session.ws_port);
+  connect(shop.token, shop.ws_port);
 }
 
 start();
