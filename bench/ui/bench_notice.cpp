@@ -22,7 +22,7 @@ void showNotice(benchmark::State& state, const QString& html)
         notice.setNotice(1, html);
         notice.show();
         benchmark::DoNotOptimize(notice.grab());
-        plain = notice.lb_content->isPlainText();
+        plain = notice.findChild<TNoticeText*>(QStringLiteral("lb_content"))->isPlainText();
     }
     // 1 when the layout went over its budget and the notice was shown as plain text.
     state.counters["plain"] = plain;

@@ -152,9 +152,13 @@ TFm_Notice::TFm_Notice(QWidget* parent)
     setAutoFillBackground(true);
 
     Panel_bg = new BevelPanel(this);
+
+    Panel_bg->setObjectName(QStringLiteral("Panel_bg"));
     Panel_bg->setGeometry(0, 0, kWidth, kHeight);
 
     Panel_title = new QWidget(Panel_bg);
+
+    Panel_title->setObjectName(QStringLiteral("Panel_title"));
     Panel_title->setGeometry(2, 2, 544, skin::kSmallTitleHeight);
     QPalette band = Panel_title->palette();
     band.setColor(QPalette::Window, skin::smallTitle());
@@ -163,6 +167,8 @@ TFm_Notice::TFm_Notice(QWidget* parent)
     Panel_title->installEventFilter(this);
 
     lb_title = new QLabel(QStringLiteral("[공지 사항]"), Panel_title);
+
+    lb_title->setObjectName(QStringLiteral("lb_title"));
     lb_title->setFont(skin::captionFont(19));
     QPalette titleText = lb_title->palette();
     titleText.setColor(QPalette::WindowText, Qt::white);
@@ -172,9 +178,13 @@ TFm_Notice::TFm_Notice(QWidget* parent)
     lb_title->installEventFilter(this);
 
     lb_content = new TNoticeText(Panel_bg);
+
+    lb_content->setObjectName(QStringLiteral("lb_content"));
     lb_content->setGeometry(25, 55, 500, 236);
 
     lb_close = new QLabel(QStringLiteral("닫기"), Panel_bg);
+
+    lb_close->setObjectName(QStringLiteral("lb_close"));
     lb_close->setGeometry(224, 298, 101, 35);
     lb_close->setAlignment(Qt::AlignCenter);
     lb_close->setFont(skin::captionFont(16));
@@ -184,6 +194,8 @@ TFm_Notice::TFm_Notice(QWidget* parent)
     lb_close->installEventFilter(this);
 
     cb_notshow = new QCheckBox(QStringLiteral(" 다시 보지 않기"), Panel_bg);
+
+    cb_notshow->setObjectName(QStringLiteral("cb_notshow"));
     cb_notshow->setFont(skin::captionFont(13));
     cb_notshow->move(365, 309);
     cb_notshow->adjustSize();

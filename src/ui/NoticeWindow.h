@@ -67,12 +67,6 @@ public:
     void setNotice(int noticeNo, const QString& content) override;
 
     int noticeNo = 0;
-    QFrame* Panel_bg = nullptr; // 549 x 351, the whole window
-    QWidget* Panel_title = nullptr; // the dark band: drag handle
-    QLabel* lb_title = nullptr;
-    TNoticeText* lb_content = nullptr;
-    QLabel* lb_close = nullptr; // "닫기"
-    QCheckBox* cb_notshow = nullptr;
 
     // "닫기": records the notice when the box is ticked, then hides the window.
     void lb_closeClick();
@@ -81,6 +75,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Controls, found by these object names.
+    QFrame* Panel_bg = nullptr; // 549 x 351, the whole window
+    QWidget* Panel_title = nullptr; // the dark band: drag handle
+    QLabel* lb_title = nullptr;
+    TNoticeText* lb_content = nullptr;
+    QLabel* lb_close = nullptr; // "닫기"
+    QCheckBox* cb_notshow = nullptr;
     // Dragging by the band and its title.
     WindowDrag m_drag { this };
 };

@@ -68,11 +68,12 @@ TEST(NoticeWindow, DraggedByTheBandAndItsTitleWhereTheSystemHasNoMoveLoop)
     TFm_Notice notice;
     notice.show();
     // This test platform offers no move loop: the window follows the pointer.
-    for (QWidget* handle :
-        { static_cast<QWidget*>(notice.Panel_title), static_cast<QWidget*>(notice.lb_title) }) {
+    for (QWidget* handle : { static_cast<QWidget*>(testsupport::child<QWidget>(&notice, "Panel_title")),
+             static_cast<QWidget*>(testsupport::child<QLabel>(&notice, "lb_title")) }) {
         const QPoint start = notice.pos();
         testsupport::dragBy(handle, QPoint(5, 5), QPoint(30, 20));
-        EXPECT_EQ(notice.pos(), start + QPoint(30, 20)) << (handle == notice.lb_title ? "title" : "band");
+        EXPECT_EQ(notice.pos(), start + QPoint(30, 20))
+            << (handle == testsupport::child<QLabel>(&notice, "lb_title") ? "title" : "band");
     }
 }
 
@@ -81,7 +82,7 @@ TEST(NoticeWindow, ALongNoticeScrollsAShortOneIsCentred)
     testsupport::TempDataDir dir;
     TFm_Notice notice;
     notice.show();
-    TNoticeText* text = notice.lb_content;
+    TNoticeText* text = testsupport::child<TNoticeText>(&notice, "lb_content");
     QScrollBar* bar = text->verticalScrollBar();
 
     notice.setNotice(1, QStringLiteral("<b>12월</b> 공지"));
@@ -131,9 +132,12 @@ TEST(NoticeWindow, NoticesThatStallQtsLayoutAreShownAndPainted)
         TFm_Notice notice;
         notice.show();
         notice.setNotice(1, samples[i].html);
-        EXPECT_EQ(notice.lb_content->document()->toPlainText().simplified(), expected[i]);
+        EXPECT_EQ(
+            testsupport::child<TNoticeText>(&notice, "lb_content")->document()->toPlainText().simplified(),
+            expected[i]);
         EXPECT_EQ(notice.grab().size(), QSize(549, 351));
-        EXPECT_TRUE(hasInk(notice.lb_content->viewport()->grab().toImage()));
+        EXPECT_TRUE(
+            hasInk(testsupport::child<TNoticeText>(&notice, "lb_content")->viewport()->grab().toImage()));
     }
 }
 
@@ -146,10 +150,14 @@ TEST(NoticeWindow, TheTextIsLaidOutWhenSetNeverWhenShownPaintedOrScrolled)
         // As the controller does: set, then show.
         notice.setNotice(1, sample.html);
         QSignalSpy laidOut(
-            notice.lb_content->document()->documentLayout(), &QAbstractTextDocumentLayout::update);
+            testsupport::child<TNoticeText>(&notice, "lb_content")->document()->documentLayout(),
+            &QAbstractTextDocumentLayout::update);
         notice.show();
         (void)notice.grab();
-        notice.lb_content->verticalScrollBar()->setValue(notice.lb_content->verticalScrollBar()->maximum());
+        testsupport::child<TNoticeText>(&notice, "lb_content")
+            ->verticalScrollBar()
+            ->setValue(
+                testsupport::child<TNoticeText>(&notice, "lb_content")->verticalScrollBar()->maximum());
         (void)notice.grab();
         QCoreApplication::processEvents();
         EXPECT_EQ(laidOut.count(), 0);
@@ -161,7 +169,7 @@ TEST(NoticeWindow, ANoticeOverItsLayoutBudgetIsShownAsPlainText)
     testsupport::TempDataDir dir;
     TFm_Notice notice;
     notice.show();
-    TNoticeText* text = notice.lb_content;
+    TNoticeText* text = testsupport::child<TNoticeText>(&notice, "lb_content");
     text->setLayoutBudget(std::chrono::milliseconds(0));
     notice.setNotice(1, QStringLiteral("<p><b>12월</b> 공지</p><table><tr><td>점검</td></tr></table>"));
     EXPECT_TRUE(text->isPlainText());
@@ -215,8 +223,8 @@ protected:
     bool showing(int no) const { return notice() && notice()->isVisible() && notice()->noticeNo == no; }
     void closeNotice(bool tick)
     {
-        notice()->cb_notshow->setChecked(tick);
-        QTest::mouseClick(notice()->lb_close, Qt::LeftButton);
+        testsupport::child<QCheckBox>(notice(), "cb_notshow")->setChecked(tick);
+        QTest::mouseClick(testsupport::child<QLabel>(notice(), "lb_close"), Qt::LeftButton);
     }
 
     std::unique_ptr<TFm_POSFake> m_fake;
@@ -231,13 +239,16 @@ TEST_F(Notices, ShownAtSignInAndEveryPollUntilClosedWithTheTick)
     // The first poll runs at once.
     ASSERT_TRUE(showing(12));
     EXPECT_TRUE(m_fake->Timer_new_notice->isActive());
-    EXPECT_TRUE(notice()->lb_content->document()->toPlainText().contains(QStringLiteral("12월 공지")));
+    EXPECT_TRUE(testsupport::child<TNoticeText>(notice(), "lb_content")
+                    ->document()
+                    ->toPlainText()
+                    .contains(QStringLiteral("12월 공지")));
 
     // The next poll replaces the window with a fresh one, box unticked.
     QPointer<TFm_Notice> first = notice();
-    first->cb_notshow->setChecked(true);
+    testsupport::child<QCheckBox>(first, "cb_notshow")->setChecked(true);
     ASSERT_TRUE(waitFor([&] { return first.isNull() && showing(12); }, 5000));
-    EXPECT_FALSE(notice()->cb_notshow->isChecked());
+    EXPECT_FALSE(testsupport::child<QCheckBox>(notice(), "cb_notshow")->isChecked());
 
     closeNotice(true);
     EXPECT_FALSE(notice()->isVisible());
@@ -382,14 +393,18 @@ TEST_F(Notices, ResourcesAndLinksNamedByTheHtmlAreNeverLoaded)
     signIn();
     ASSERT_TRUE(showing(12));
     (void)notice()->grab();
-    QTest::mouseClick(notice()->lb_content, Qt::LeftButton, {}, QPoint(30, 200));
+    QTest::mouseClick(
+        testsupport::child<TNoticeText>(notice(), "lb_content"), Qt::LeftButton, {}, QPoint(30, 200));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(watch.events(), 0);
     for (const char* path : { "/notice.css", "/notice-image.png", "/notice-link" })
         EXPECT_TRUE(requestsTo(QLatin1String(path)).empty()) << path;
-    EXPECT_TRUE(notice()->lb_content->document()->toPlainText().contains(QStringLiteral("점검 안내")))
-        << notice()->lb_content->document()->toHtml().toStdString();
+    EXPECT_TRUE(testsupport::child<TNoticeText>(notice(), "lb_content")
+                    ->document()
+                    ->toPlainText()
+                    .contains(QStringLiteral("점검 안내")))
+        << testsupport::child<TNoticeText>(notice(), "lb_content")->document()->toHtml().toStdString();
 
     // The watch does see a document that loads what it names.
     QTextDocument plain;

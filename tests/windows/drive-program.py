@@ -47,7 +47,7 @@ def centre(x, y, w, h):
 
 POS = {
     # TFm_Login, src/ui/LoginScreen.cpp (window 724 x 484): the keypad layout
-    # handed to makeKeypad, the buttons and entries of buildControls.
+    # handed to TKeypad (ui/widgets/Keypad), the buttons and entries of buildControls.
     "login.1": centre(469, 96, *KEY),
     "login.2": centre(549, 96, *KEY),
     "login.3": centre(630, 96, *KEY),
@@ -76,7 +76,7 @@ POS = {
     # TFm_Notice, src/ui/NoticeWindow.cpp (window 549 x 351): lb_close, 닫기.
     "notice.close": centre(224, 298, 101, 35),
     # TFm_CounterShop, src/ui/CounterScreen.cpp (window 724 x 484): the
-    # keypad layout handed to makeKeypad and btn_confirm_dual (확인).
+    # keypad layout handed to TKeypad and btn_confirm_dual (확인).
     "counter.1": centre(469, 96, *KEY),
     "counter.2": centre(549, 96, *KEY),
     "counter.3": centre(630, 96, *KEY),
