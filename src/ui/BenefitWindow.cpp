@@ -3,6 +3,7 @@
 #include "base/ErrorManager.h"
 #include "base/TextHelpers.h"
 #include "logic/StampBenefit.h"
+#include "tablet/TabletGate.h"
 #include "tablet/TabletMessages.h"
 #include "ui/skin/Skin.h"
 #include "ui/widgets/PictureButton.h"
@@ -139,6 +140,8 @@ void TFm_BenefitUse::btn_exitClick() { btn_cancelClick(); }
 
 void TFm_BenefitUse::btn_cancelClick()
 {
+    // A second benefit request waits until this one is answered.
+    tablet::Turn turn;
     MsgBox(stampbenefit::kCancelled);
     hide();
     WSS_Use_Cancel(DigitsOnly(cInfo.phone));
@@ -146,6 +149,10 @@ void TFm_BenefitUse::btn_cancelClick()
 
 void TFm_BenefitUse::btn_confirmClick()
 {
+    // A second benefit request arriving while a box of the redemption is open
+    // waits until it has ended: it would replace the record (and the list)
+    // the redemption is reading.
+    tablet::Turn turn;
     if (stampbenefit::UseStampBenefit(cInfo))
         hide();
 }

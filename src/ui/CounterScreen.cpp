@@ -12,6 +12,7 @@
 #include "service/Addresses.h"
 #include "service/MemberLookup.h"
 #include "service/Transport.h"
+#include "tablet/TabletGate.h"
 #include "tablet/TabletMessages.h"
 #include "ui/skin/Skin.h"
 #include "ui/widgets/DropDownPicker.h"
@@ -332,6 +333,10 @@ void TFm_CounterShop::radio_useClick()
 
 void TFm_CounterShop::btn_confirmClick()
 {
+    // A tablet request arriving while the run's boxes are open waits until
+    // the run has ended: it would otherwise replace the customer record the
+    // run answers the tablet with, and be hidden with the screen.
+    tablet::Turn turn;
     logOperation("btn_confirmClick");
     if (!counter::PhoneComplete(ui->edit_phone->text())) {
         MsgBox(counter::kPhoneRefusal);

@@ -9,6 +9,7 @@
 #include "base/LoginInfo.h"
 #include "base/TextHelpers.h"
 #include "logic/CounterChecks.h"
+#include "tablet/TabletGate.h"
 #include "tablet/TabletMessages.h"
 #include "ui/widgets/WaitingPopup.h"
 
@@ -108,6 +109,8 @@ void TFm_CounterShop::btn_dualpopup_confirmClick()
 
 void TFm_CounterShop::DualForm_Save()
 {
+    // As a confirm: no tablet request changes the record in the middle.
+    tablet::Turn turn;
     dualLog(QStringLiteral("DualForm_Save] 듀얼메인 : 적립하기"));
     ui->edit_phone->setText(ui->Panel_DualPopup->phone());
     if (!counter::PhoneComplete(ui->edit_phone->text())) {

@@ -6,6 +6,7 @@
 #include "support/WidgetInput.h"
 
 #include "support/TabletLink.h"
+#include "tablet/TabletGate.h"
 #include "ui/BenefitWindow.h"
 #include "ui/MemberPanel.h"
 #include "ui/MemoPopup.h"
@@ -309,6 +310,41 @@ TEST_F(StampShopTest, RefusalsAndFailuresKeepTheInputOrClearWithThePopupOption)
     EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-"));
+}
+
+TEST_F(StampShopTest, ATabletRequestArrivingWhileTheSaveBoxIsOpenWaitsForTheRunToEnd)
+{
+    // Save A from the tablet is confirmed; while its "적립 완료" box is open
+    // (a nested event loop), request B arrives as the tablet connection
+    // delivers it. The tablet must hear of A, and B must not be lost.
+    TCustomerInfo a = iconRecord();
+    a.phone = QStringLiteral("01098765678");
+    auto s = open(a);
+    ASSERT_TRUE(s->is_tablet);
+    ASSERT_TRUE(testsupport::waitFor([&] { return s->MemberInfo && !s->cInfo.age.isEmpty(); }));
+    TCustomerInfo b = iconRecord();
+    b.phone = QStringLiteral("01012345678");
+    b.count = QStringLiteral("3");
+    bool arrived = false;
+    bool changedInsideTheBox = false;
+    presenter().onMessage = [&](const QString&) {
+        if (std::exchange(arrived, true))
+            return;
+        if (!tablet::deferWhileBusy(nullptr, [&] { s->MemgerInfo(b); }))
+            s->MemgerInfo(b);
+        QTest::qWait(200);
+        changedInsideTheBox = s->cInfo.phone == b.phone;
+    };
+    click(btn(s, "btn_confirm_dual"));
+    presenter().onMessage = nullptr;
+    EXPECT_EQ(presenter().messages(), QStringList { QStringLiteral("적립 완료 되었습니다.") });
+    EXPECT_FALSE(changedInsideTheBox);
+    EXPECT_EQ(tablet(1), QStringList { saveOk("01098765678", "1") });
+    EXPECT_TRUE(testsupport::waitFor([&] { return s->cInfo.phone == b.phone; }))
+        << "B is taken in once the run has ended";
+    EXPECT_EQ(edit(s, "edit_phone")->text(), QStringLiteral("010-1234-5678"));
+    // B's member lookup ends before the screen goes.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !s->cInfo.age.isEmpty(); }));
 }
 
 TEST_F(StampShopTest, TabletRecordsFillTheScreenLookTheMemberUpAndAreAnswered)
