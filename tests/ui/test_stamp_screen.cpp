@@ -1044,6 +1044,38 @@ TEST_F(BenefitWindowTest, ARequestArrivingWhileUpRefillsTheWindowAndIsWhatConfir
     EXPECT_TRUE(sent[0].contains(QStringLiteral(R"("member_card_id":"9002")"))) << sent[0].toStdString();
 }
 
+TEST_F(BenefitWindowTest, ARequestArrivingDuringTheRedemptionsBoxWaitsUntilItHasEnded)
+{
+    // A second request with an empty list arrives while the redemption's
+    // box is open (a nested event loop), as the tablet connection delivers
+    // it: it used to replace the record (and the list) the redemption was
+    // reading.
+    auto w
+        = show({ benefit("501", "9001", "쿠키 1개", "5"), benefit("501", "9001", "아메리카노 1잔", "10") });
+    TCustomerInfo second = iconRecord();
+    second.phone = QStringLiteral("01098765678");
+    bool arrived = false;
+    bool changedInsideTheBox = false;
+    presenter().onMessage = [&](const QString&) {
+        if (std::exchange(arrived, true))
+            return;
+        if (!tablet::deferWhileBusy(nullptr, [&] { w->setCustomerInfo(second); }))
+            w->setCustomerInfo(second);
+        QTest::qWait(200);
+        changedInsideTheBox
+            = testsupport::child<QLabel>(w.get(), "lb_phone")->text() == QStringLiteral("010-9876-5678");
+    };
+    click(testsupport::child<TNimboImgButtom>(w.get(), "btn_confirm"));
+    presenter().onMessage = nullptr;
+    EXPECT_TRUE(arrived);
+    EXPECT_FALSE(changedInsideTheBox);
+    EXPECT_EQ(requestBodies(QStringLiteral("/shop_card/use_benefit")).size(), 2)
+        << "both benefits of the first";
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return testsupport::child<QLabel>(w.get(), "lb_phone")->text() == QStringLiteral("010-9876-5678");
+    })) << "the second is taken in once the run has ended";
+}
+
 TEST_F(BenefitWindowTest, EveryDragAreaMovesItsWindowWhereTheSystemHasNoMoveLoop)
 {
     // This test platform offers no move loop: each area drags its window by hand.
