@@ -9,6 +9,7 @@
 #include "service/MemberLookup.h"
 #include "service/Requests.h"
 #include "service/Transport.h"
+#include "tablet/TabletGate.h"
 #include "ui/skin/Skin.h"
 #include "ui/widgets/DropDownPicker.h"
 #include "ui/widgets/Named.h"
@@ -310,6 +311,9 @@ void StampAmountArea::StampUse_View(const QVector<stampbenefit::Line>& lines)
 
 void StampAmountArea::btn_stampuseClick()
 {
+    // The redemption reads the screen's record across its boxes: a tablet
+    // request arriving meanwhile waits until it has ended.
+    tablet::Turn turn;
     m_host->logOperation("btn_stampuseClick");
     QListWidget* list = ui->cb_stampuse;
     if (list->currentRow() < 0)
