@@ -109,6 +109,11 @@ protected:
 
 TEST_F(TabletController, FirstSignInConnectsAtOnceWithoutReport)
 {
+    // No check tick inside the first attempt, however slow the machine: the
+    // lines below are the attempt's alone.
+    AppConfig config = appConfig();
+    config.wsCheckIntervalMs = 5000;
+    installAppConfig(config);
     TFm_POSFake& c = signIn();
     ASSERT_TRUE(waitForLine(QStringLiteral("[TFm_Fake.SocketConnectFinish] state : sOpen")))
         << tabletLines().join(u'\n').toStdString();
