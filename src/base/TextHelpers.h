@@ -25,6 +25,8 @@ bool InArray(const QString& text, const QStringList& list);
 QString RemoveLineBreaks(const QString& text);
 // The text without trailing "/" (a base address to append a path to).
 QString WithoutTrailingSlash(const QString& text);
-// `text` cut to at most `max` characters, the last of them "…", never
-// between the two halves of a surrogate pair; unchanged when it fits.
+// `text` cut to at most `max` UTF-16 units, the last of them "…", never
+// between the two halves of a surrogate pair; unchanged when it fits. For
+// long texts bound for the log or a box: unlike Ellipsize, which counts
+// characters for what a screen shows, it copies nothing but the kept part.
 QString CutText(const QString& text, qsizetype max);

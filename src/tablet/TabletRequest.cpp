@@ -18,14 +18,16 @@ constexpr qint64 kMaxCount = 999999999;
 QString wholeCount(const nlohmann::json& parent, std::string_view name)
 {
     const nlohmann::json& v = jsonread::member(parent, name);
+    // Saturates just past the range, so any length of digits stays linear
+    // and out of range.
     qint64 value = -1;
-    if (v.is_number_unsigned() || v.is_number_integer()) {
-        value = v.is_number_unsigned()
-            ? qint64(std::min<std::uint64_t>(v.get<std::uint64_t>(), kMaxCount + 1))
-            : v.get<qint64>();
+    if (v.is_number_unsigned()) {
+        value = qint64(std::min<std::uint64_t>(v.get<std::uint64_t>(), kMaxCount + 1));
+    } else if (v.is_number_integer()) {
+        value = v.get<qint64>();
     } else if (v.is_string()) {
         const std::string& text = v.get_ref<const std::string&>();
-        if (!text.empty() && text.size() <= 9 + 9
+        if (!text.empty()
             && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             value = 0;
             for (char c : text)
@@ -33,7 +35,8 @@ QString wholeCount(const nlohmann::json& parent, std::string_view name)
         }
     }
     if (value < 0 || value > kMaxCount)
-        throw jsonread::Error("\"" + std::string(name) + "\" is not a whole number from 0 to 999999999");
+        throw jsonread::Error(
+            "\"" + std::string(name) + "\" is not a whole number from 0 to " + std::to_string(kMaxCount));
     return QString::number(value);
 }
 
