@@ -2,6 +2,7 @@
 #include "DefaultViewFactory.h"
 #include "base/AppConfig.h"
 #include "base/ExceptionNotifier.h"
+#include "base/ReportSender.h"
 #include "platform/Platform.h"
 #include "tablet/TabletDataModule.h"
 #include "ui/PosController.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setMessagePresenter(nullptr);
     platform::releaseSingleInstance();
+    // A report still on its way gets a moment; the log keeps it either way.
+    StopReports(2000);
     exceptiontracking::Stop();
     return status;
 }

@@ -18,6 +18,9 @@ struct AppConfig {
     int httpsConnectTimeoutMs = 30000;
     int httpsIoTimeoutMs = 30000;
     int reportTimeoutMs = 5000;
+    // The same exception (class, message and place) is reported once in this
+    // time; the repeats are counted in its next report.
+    int reportRepeatWindowMs = 60000;
 
     // Tablet WebSocket, in milliseconds (tests shorten them).
     int wsIoTimeoutMs = 30000; // read/write time-out, also the wait for a ping's answer

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "ErrorManager.h"
+#include "QuietThread.h"
 #include "ReportSender.h"
 #include "TextHelpers.h"
 #include "platform/Platform.h"
@@ -13,7 +14,10 @@
 #include <boost/core/demangle.hpp>
 #include <boost/stacktrace.hpp>
 
+#include <QHash>
+
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -28,7 +32,12 @@ bool ownSource(const QString& sourceFile)
 {
     static const QString sourceRoot = QDir::cleanPath(QStringLiteral(PUNCHLY_SOURCE_ROOT)) + QLatin1Char('/');
     static const QString buildRoot = QDir::cleanPath(QStringLiteral(PUNCHLY_BINARY_ROOT)) + QLatin1Char('/');
-    const QString file = QDir::cleanPath(QDir::fromNativeSeparators(sourceFile));
+    // A compiler cache may record sources relative to the build directory,
+    // where the compiler ran.
+    QString file = QDir::fromNativeSeparators(sourceFile);
+    if (QDir::isRelativePath(file))
+        file = buildRoot + file;
+    file = QDir::cleanPath(file);
     return file.startsWith(sourceRoot, Qt::CaseInsensitive)
         && !file.startsWith(buildRoot, Qt::CaseInsensitive);
 }
@@ -81,7 +90,8 @@ TExceptionInfo describe(const platform::RaisedException& raised)
 
 void onRaise(const platform::RaisedException& raised)
 {
-    if (t_notifying || g_notifierCount.load(std::memory_order_acquire) == 0)
+    if (t_notifying || g_notifierCount.load(std::memory_order_acquire) == 0
+        || exceptiontracking::threadIsQuiet())
         return;
     t_notifying = true;
     try {
@@ -219,11 +229,67 @@ QString ExceptionReportText(const QString& shopId, const TExceptionInfo& e)
     return text;
 }
 
+namespace {
+
+// Reports of one exception (class, message and place) within the repeat
+// window: a malformed message sent again and again by a device would
+// otherwise cost a report each time.
+struct Repeats {
+    std::chrono::steady_clock::time_point lastSent;
+    int held = 0;
+};
+std::mutex g_repeatMutex;
+QHash<QString, Repeats> g_repeats;
+constexpr qsizetype kMaxRepeatKeys = 1024;
+
+// How many repeats were held back since the last report of `e`, or -1 when
+// this one is held back too.
+int repeatsBefore(const TExceptionInfo& e)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto window = std::chrono::milliseconds(appConfig().reportRepeatWindowMs);
+    const QString key = ExceptionHeadline(e) + QLatin1Char('\n') + QString::number(e.address, 16);
+    const std::lock_guard<std::mutex> lock(g_repeatMutex);
+    auto it = g_repeats.find(key);
+    if (it != g_repeats.end() && now - it->lastSent < window) {
+        if (it->held++ == 0)
+            WriteLog(QStringLiteral("[LogException] repeated within %1 s, held back : ")
+                         .arg(appConfig().reportRepeatWindowMs / 1000)
+                + ExceptionHeadline(e));
+        return -1;
+    }
+    if (it == g_repeats.end()) {
+        if (g_repeats.size() >= kMaxRepeatKeys)
+            g_repeats.removeIf([&](const auto& entry) { return now - entry.value().lastSent >= window; });
+        if (g_repeats.size() >= kMaxRepeatKeys)
+            g_repeats.clear();
+        it = g_repeats.insert(key, Repeats {});
+    }
+    const int held = it->held;
+    it->lastSent = now;
+    it->held = 0;
+    return held;
+}
+
+} // namespace
+
 void LogException(const TExceptionInfo& e, const QString& shopId)
 {
     if (InArray(e.className, NeverReportedClasses()))
         return;
-    SendLog(shopId, e.className, ExceptionReportText(shopId, e), QStringLiteral("err"));
+    const int held = repeatsBefore(e);
+    if (held < 0)
+        return;
+    // The source lines are looked up on the report thread, not here.
+    SendLogWith(
+        shopId, e.className,
+        [shopId, e, held] {
+            QString text = ExceptionReportText(shopId, e);
+            if (held > 0)
+                text += QStringLiteral("Repeated %1 more times since the last report\r\n").arg(held);
+            return text;
+        },
+        QStringLiteral("err"));
 }
 
 QString PendingReportPath()

@@ -62,7 +62,10 @@ QString ExceptionReportText(const QString& shopId, const TExceptionInfo& e);
 QString ExceptionHeadline(const TExceptionInfo& e);
 
 // The notifier: reports `e` for the shop `shopId` with SendLog in mode "err",
-// with the class name as "method", unless the class is never reported.
+// with the class name as "method", unless the class is never reported. The
+// same exception (headline and place) is reported once within
+// AppConfig::reportRepeatWindowMs; its next report counts the repeats held
+// back meanwhile.
 void LogException(const TExceptionInfo& e, const QString& shopId);
 
 // The file an operating-system fault leaves for the next start.

@@ -110,6 +110,8 @@ struct Transfer {
     curl_off_t lastDown = 0;
     SteadyClock::time_point lastActivity;
     bool idleTimedOut = false;
+    const std::atomic<bool>* abandon = nullptr;
+    bool abandoned = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
@@ -137,6 +139,10 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
 {
     auto* t = static_cast<Transfer*>(user);
+    if (t->abandon && t->abandon->load()) {
+        t->abandoned = true;
+        return 1;
+    }
     const auto now = SteadyClock::now();
     if (!t->connected) {
         // Until the connection (TLS included) is up, the connect time-out rules.
@@ -316,6 +322,7 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
     Transfer transfer;
     transfer.curl = c;
     transfer.ioTimeoutMs = qMax(1, request.ioTimeoutMs);
+    transfer.abandon = request.abandon;
     char errorBuffer[CURL_ERROR_SIZE] = { 0 };
 
     const QByteArray url = request.url.toUtf8();
@@ -412,7 +419,9 @@ HttpExchangeResult httpExchange(const HttpExchangeRequest& request)
     result.body = std::move(transfer.body);
 
     if (code != CURLE_OK) {
-        if (transfer.idleTimedOut)
+        if (transfer.abandoned)
+            result.error = QStringLiteral("Abandoned: the program is ending");
+        else if (transfer.idleTimedOut)
             result.error = QStringLiteral("Operation timed out: nothing sent or received for %1 ms")
                                .arg(request.ioTimeoutMs);
         else if (transfer.tooLarge)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 struct HttpExchangeRequest {
     QByteArray method = "GET"; // "GET" or "POST"
     QString url;
@@ -17,6 +19,8 @@ struct HttpExchangeRequest {
     int connectTimeoutMs = 30000;
     // Longest silence allowed once connected, while sending or reading.
     int ioTimeoutMs = 30000;
+    // When given: the exchange gives up soon after it turns true.
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 struct HttpExchangeResult {

@@ -104,7 +104,7 @@ QString HTTPS_GET_SILENT(const QString& url, const QString& token)
 
 void installReportPost()
 {
-    setReportPost([](const QString& url, const QByteArray& form) {
+    setReportPost([](const QString& url, const QByteArray& form, const std::atomic<bool>& abandon) {
         HttpExchangeRequest request;
         request.method = "POST";
         request.url = url;
@@ -112,6 +112,7 @@ void installReportPost()
         request.body = form;
         request.connectTimeoutMs = appConfig().reportTimeoutMs;
         request.ioTimeoutMs = appConfig().reportTimeoutMs;
+        request.abandon = &abandon;
         const HttpExchangeResult reply = httpExchange(request);
         return reply.ok ? QString() : reply.error;
     });

@@ -210,6 +210,34 @@ TEST_F(Exceptions, IgnoredNamesAreComparedExactlySubclassesReported)
     EXPECT_EQ(NeverReportedClasses().size(), 7);
 }
 
+TEST_F(Exceptions, TheSameExceptionIsReportedOnceAMinuteWithItsRepeatsCounted)
+{
+    // A device sending the same malformed message again and again.
+    configure([](AppConfig& c) { c.reportRepeatWindowMs = 60000; });
+    notify(reportForStoredShop);
+    for (int i = 0; i < 5; ++i)
+        throwAndCatch<std::runtime_error>("member \"cmd\" not found");
+    throwAndCatch<std::runtime_error>("another message"); // same place, other message
+    throwAndCatch<std::logic_error>("member \"cmd\" not found"); // other place
+    auto got = errReports();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(log()
+                  .filter(QStringLiteral("[LogException] repeated within 60 s, held back : "
+                                         "Exception std::runtime_error: member \"cmd\" not found"))
+                  .size(),
+        1);
+
+    // Once the window has passed, the next one goes out with the count.
+    configure([](AppConfig& c) { c.reportRepeatWindowMs = 0; });
+    throwAndCatch<std::runtime_error>("member \"cmd\" not found");
+    got = errReports();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_FALSE(fieldOf(got[0], "msg").contains(QStringLiteral("Repeated")));
+    EXPECT_TRUE(fieldOf(got[3], "msg")
+                    .endsWith(QStringLiteral("\r\nRepeated 4 more times since the last report\r\n")))
+        << fieldOf(got[3], "msg").toStdString();
+}
+
 TEST_F(Exceptions, NothingIsNotifiedFromInsideANotification)
 {
     // A notifier that throws (and catches) while the report is being made,

@@ -4,6 +4,7 @@
 #include "base/AppConfig.h"
 #include "base/ErrorManager.h"
 #include "base/LoginInfo.h"
+#include "base/ReportSender.h"
 #include "service/Addresses.h"
 #include "support/DemoService.h"
 #include "support/TestSupport.h"
@@ -37,6 +38,8 @@ protected:
     // the stamp shop.
     void freshStart()
     {
+        // An earlier test's reports land in its own folder.
+        WaitForReports(kReportWaitMs);
         m_dir.reset();
         m_dir.emplace();
         configure([](AppConfig&) {});
@@ -58,7 +61,14 @@ protected:
         TErrorManager::SetSendURL(URL_Log());
     }
 
-    QStringList log() const { return m_dir->logMessages(); }
+    // Reports go out on their own thread: what a test reads of the log and
+    // of the service waits for the reports raised so far.
+    static constexpr int kReportWaitMs = 30000;
+    QStringList log() const
+    {
+        WaitForReports(kReportWaitMs);
+        return m_dir->logMessages();
+    }
     QStringList logStartingWith(const QString& prefix) const
     {
         QStringList out;
@@ -78,7 +88,11 @@ protected:
                 out.push_back(r);
         return out;
     }
-    nlohmann::json reports() { return svc().journal()["logs"]; }
+    nlohmann::json reports()
+    {
+        WaitForReports(kReportWaitMs);
+        return svc().journal()["logs"];
+    }
 
     std::optional<testsupport::TempDataDir> m_dir;
 

@@ -6,12 +6,25 @@
 
 #include <QTcpServer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 nlohmann::json pair(const char* name, const QString& value)
 {
     return nlohmann::json::array({ name, value.toStdString() });
 }
+
+// A log service that takes the connection and never answers.
+class SilentLogHost {
+public:
+    SilentLogHost() { m_server.listen(QHostAddress::LocalHost); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api/log").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
 
 } // namespace
 
@@ -86,4 +99,74 @@ TEST_F(Reports, ErrorStatusOfTheLogServiceIsAFailure)
     const QStringList errs = logStartingWith(QStringLiteral("[SendError LogList] Exception : "));
     ASSERT_EQ(errs.size(), 1);
     EXPECT_TRUE(errs[0].contains(QStringLiteral("502")));
+}
+
+TEST_F(Reports, ASilentLogServiceNeverHoldsTheCaller)
+{
+    configure([](AppConfig& c) { c.reportTimeoutMs = 600; });
+    SilentLogHost host;
+    TErrorManager::SetSendURL(host.url());
+    SendLog(
+        QStringLiteral("1001"), QStringLiteral("Exception"), QStringLiteral("four"), QStringLiteral("info"));
+    // Back at once: the post is still waiting for the log service.
+    const QStringList now = m_dir->logMessages();
+    EXPECT_TRUE(now.filter(QStringLiteral("[SendLog]")).isEmpty()) << now.join(u'\n').toStdString();
+    EXPECT_TRUE(now.filter(QStringLiteral("[SendError LogList]")).isEmpty());
+
+    // Ended by its own time-out on the report thread, logged as before.
+    const QStringList later = log();
+    ASSERT_GE(later.size(), 2);
+    EXPECT_TRUE(later[later.size() - 2].startsWith(QStringLiteral("[SendError LogList] Exception : ")));
+    EXPECT_EQ(later.last(), QStringLiteral("[SendLog] four"));
+}
+
+TEST_F(Reports, AFullQueueDropsTheOldestAndTheLogKeepsEveryReport)
+{
+    configure([](AppConfig& c) { c.reportTimeoutMs = 100; });
+    SilentLogHost host;
+    TErrorManager::SetSendURL(host.url());
+    const int total = kMaxWaitingReports + 3;
+    for (int i = 0; i < total; ++i)
+        SendLog(QStringLiteral("1001"), QStringLiteral("Exception"), QStringLiteral("r%1").arg(i),
+            QStringLiteral("info"));
+    const QStringList lines = log();
+    // One waits on the silent service, kMaxWaitingReports wait behind it;
+    // the reports before them were dropped.
+    const QStringList dropped = lines.filter(QStringLiteral("reports were waiting; the oldest was dropped"));
+    EXPECT_GE(dropped.size(), 2);
+    EXPECT_LE(dropped.size(), 3);
+    for (int i = 0; i < total; ++i)
+        EXPECT_EQ(lines.count(QStringLiteral("[SendLog] r%1").arg(i)), 1) << i;
+    // The newest is never the one dropped.
+    EXPECT_EQ(lines.last(), QStringLiteral("[SendLog] r%1").arg(total - 1));
+    EXPECT_EQ(logStartingWith(QStringLiteral("[SendError LogList] Exception : ")).size(), total);
+}
+
+TEST(ReportsAtTheEnd, WhatIsNotSentWhenTheProgramEndsIsLoggedAsAFailure)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::TempDataDir dir;
+            AppConfig config = appConfig();
+            config.reportTimeoutMs = 60000; // only the end of the program stops the post
+            installAppConfig(config);
+            SilentLogHost host;
+            TErrorManager::SetSendURL(host.url());
+            for (const char* msg : { "a", "b", "c" })
+                SendLog(QStringLiteral("1001"), QStringLiteral("Exception"), QString::fromLatin1(msg),
+                    QStringLiteral("info"));
+            StopReports(200);
+            SendLog(QStringLiteral("1001"), QStringLiteral("Exception"), QStringLiteral("d"),
+                QStringLiteral("info"));
+            const QStringList lines = dir.logMessages();
+            bool ok = lines.filter(QStringLiteral("[SendError LogList] Exception : Abandoned")).size() == 1
+                && lines.filter(QStringLiteral("the program is ending; the report was not sent")).size() == 3;
+            for (const char* msg : { "a", "b", "c", "d" })
+                ok = ok && lines.count(QStringLiteral("[SendLog] ") + QString::fromLatin1(msg)) == 1;
+            if (!ok)
+                fprintf(stderr, "%s\n", qPrintable(lines.join(u'\n')));
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -354,19 +355,20 @@ TEST_F(Transport, EveryCallEndsWithTheDefaultPointer)
     }
 }
 
-TEST_F(Transport, TheBusyPointerStaysUntilTheFailureReportIsSent)
+TEST_F(Transport, TheFailureReportIsPostedOffTheCallersThread)
 {
-    QList<bool> busyWhileReporting;
-    setReportPost([&](const QString&, const QByteArray&) {
-        const QCursor* c = QGuiApplication::overrideCursor();
-        busyWhileReporting << (c && c->shape() == Qt::WaitCursor);
+    // The caller (the screen) never waits for the log service.
+    std::atomic<bool> onCaller { true };
+    setReportPost([&](const QString&, const QByteArray&, const std::atomic<bool>&) {
+        onCaller = QThread::currentThread() == qApp->thread();
         return QString();
     });
     svc().fault(QStringLiteral("/shops/login_sms_send"), QStringLiteral("status"), 1, 500);
     EXPECT_EQ(HTTPS_POST(URL_SmsSend(), kBody), QString());
-    installReportPost();
-    EXPECT_EQ(busyWhileReporting, QList<bool> { true });
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(WaitForReports(kReportWaitMs));
+    installReportPost();
+    EXPECT_FALSE(onCaller.load());
 }
 
 TEST_F(Transport, QuerySendRetriesOnceWhenTheFirstExchangeFails)

@@ -3,6 +3,7 @@
 // presenter.
 #include "TestSupport.h"
 
+#include "base/ReportSender.h"
 #include "service/Transport.h"
 
 #include <QGuiApplication>
@@ -18,5 +19,8 @@ int main(int argc, char** argv)
     testsupport::RecordingPresenter presenter;
     testsupport::installPresenter(&presenter);
     installReportPost();
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Nothing of the report thread may run while the statics go.
+    StopReports(0);
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "base/AppConfig.h"
 #include "base/Clock.h"
 #include "base/LoginInfo.h"
+#include "base/ReportSender.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -94,6 +95,9 @@ TempDataDir::TempDataDir()
     config.wsUrl = QStringLiteral("wss://127.0.0.1:9");
     config.logUrl = QStringLiteral("http://127.0.0.1:9");
     config.updateFeed = QStringLiteral("http://127.0.0.1:9/download/update/appcast_PunchlyPos2.xml");
+    // A test's reports are its own: none is held back as the repeat of an
+    // earlier test's.
+    config.reportRepeatWindowMs = 0;
     installAppConfig(config);
     TErrorManager::UseErrorManager();
     TErrorManager::SetAppName(QStringLiteral("PunchlyPos2"));
@@ -109,6 +113,8 @@ TempDataDir::TempDataDir()
 
 TempDataDir::~TempDataDir()
 {
+    // The reports a test raised are logged in its folder.
+    WaitForReports(30000);
     TErrorManager::SetLogPath(QString());
     installAppConfig(AppConfig());
 }

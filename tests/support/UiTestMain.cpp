@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "ui/PunchlyApplication.h"
 
+#include "base/ReportSender.h"
 #include "service/Transport.h"
 
 #include <gtest/gtest.h>
@@ -16,5 +17,8 @@ int main(int argc, char** argv)
     testsupport::RecordingPresenter presenter;
     testsupport::installPresenter(&presenter);
     installReportPost();
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Nothing of the report thread may run while the statics go.
+    StopReports(0);
+    return status;
 }

@@ -3,6 +3,7 @@
 // open, tablet mode turned off, and every kind of incoming message.
 #include "base/AppConfig.h"
 #include "base/LoginInfo.h"
+#include "base/ReportSender.h"
 #include "support/DemoBackedTest.h"
 #include "support/TabletLink.h"
 #include "support/TestViews.h"
@@ -81,6 +82,7 @@ protected:
     QStringList reconnectReports()
     {
         QStringList messages;
+        WaitForReports(30000);
         const nlohmann::json journal = service().journal();
         for (const auto& report : journal["logs"]) {
             QString method, msg;

@@ -2,6 +2,7 @@
 // before signing in, what a sign-in loads and writes, every failure message,
 // and when the screen signs in by itself.
 #include "LoginTestHelpers.h"
+#include "base/ReportSender.h"
 #include "logic/SignIn.h"
 #include "service/Addresses.h"
 #include "service/Transport.h"
@@ -639,6 +640,7 @@ TEST_F(AutoLogin, TheStoredCodeNeverReachesALogLineOrAReport)
     click(btn(form, "btn_login"));
     ASSERT_EQ(okSpy->count(), 1);
 
+    ASSERT_TRUE(WaitForReports(30000));
     const nlohmann::json reports = service().journal()["logs"];
     ASSERT_EQ(reports.size(), 1u);
     const QString secret = QStringLiteral("auth=") + code;
