@@ -135,7 +135,12 @@ bool UseStampBenefit(TCustomerInfo& cInfo)
     int redeemed = 0;
     qint64 total = 0;
     QString summary;
-    for (const TBenefitList& benefit : std::as_const(cInfo.benefit_list)) {
+    // Its own copy: the record may be given another list while a box of
+    // this redemption is open.
+    const QList<TBenefitList> benefits = cInfo.benefit_list;
+    if (benefits.isEmpty())
+        return true;
+    for (const TBenefitList& benefit : benefits) {
         cInfo.stamp_card_id = benefit.card_id;
         cInfo.stamp_memcards_id = benefit.memcards_id;
         cInfo.count = benefit.count;
@@ -170,7 +175,7 @@ bool UseStampBenefit(TCustomerInfo& cInfo)
     }
     if (redeemed > 0) {
         MsgBox(DoneMessage(redeemed, summary));
-        WSS_Use_OK(phone, QString::number(total), UseOkName(cInfo.benefit_list.first().name, redeemed));
+        WSS_Use_OK(phone, QString::number(total), UseOkName(benefits.first().name, redeemed));
     }
     return true;
 }

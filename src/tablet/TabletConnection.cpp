@@ -31,6 +31,9 @@ QString socketState(bool ping)
 
 const QString kOpen = QStringLiteral("sOpen");
 
+// How much of a dropped message the log keeps.
+constexpr qsizetype kDroppedLoggedBytes = 200;
+
 // An enabled timer keeps its interval running.
 void enableTimer(QTimer* timer)
 {
@@ -247,11 +250,28 @@ void TabletConnection::ScWSClientAfterDisconnect()
 
 void TabletConnection::ScWSClientMessage(const QByteArray& Data, TScWSClient::MessageKind Kind)
 {
-    if (tablet::deferWhileBusy(nullptr, [self = QPointer<TabletConnection>(this), Data, Kind] {
-            if (self)
-                self->ScWSClientMessage(Data, Kind);
-        }))
+    if (tablet::busy() && m_held >= kMaxHeldMessages) {
+        // The first one dropped is logged with its start, the count when the
+        // held ones are taken in. The protocol has no "busy" answer.
+        if (m_dropped++ == 0)
+            WriteLog(QStringLiteral("[TFm_Fake.ScWSClientMessage] busy, %1 messages wait; dropped : ")
+                         .arg(kMaxHeldMessages)
+                + QString::fromUtf8(Data.left(kDroppedLoggedBytes)));
         return;
+    }
+    if (tablet::deferWhileBusy(nullptr, [self = QPointer<TabletConnection>(this), Data, Kind] {
+            if (!self)
+                return;
+            --self->m_held;
+            self->ScWSClientMessage(Data, Kind);
+        })) {
+        ++m_held;
+        return;
+    }
+    if (m_dropped > 0) {
+        WriteLog(QStringLiteral("[TFm_Fake.ScWSClientMessage] busy, messages dropped : %1").arg(m_dropped));
+        m_dropped = 0;
+    }
     tablet::Turn turn;
     WriteLog(QStringLiteral("[TFm_Fake.ScWSClientMessage]"));
     const char* kind = Kind == TScWSClient::MessageKind::Text ? "mtText"

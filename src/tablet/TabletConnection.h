@@ -38,6 +38,10 @@ public:
     // throws is logged as the message's fault.
     using RequestHandler = std::function<void(const TabletRequest&)>;
 
+    // Messages kept while a turn is held; later ones are dropped (a box
+    // left open while a tablet keeps sending would otherwise keep them all).
+    static constexpr int kMaxHeldMessages = 64;
+
     // `address` gives the address of each connect attempt. Both timers are
     // made stopped, with the intervals of the configuration.
     TabletConnection(Hooks hooks, std::function<QString()> address, QObject* parent = nullptr);
@@ -83,4 +87,7 @@ private:
     RequestHandler m_onRequest;
     // Workers whose thread may still run (the current one and abandoned ones).
     QList<std::shared_ptr<TSocketConnectThread>> m_socketWorkers;
+    // Messages waiting for the end of the turn, and those dropped meanwhile.
+    int m_held = 0;
+    int m_dropped = 0;
 };

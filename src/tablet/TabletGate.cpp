@@ -48,6 +48,8 @@ Turn::~Turn()
         postDrain();
 }
 
+bool busy() { return g_depth > 0; }
+
 bool deferWhileBusy(const char* key, std::function<void()> work)
 {
     if (g_depth == 0)

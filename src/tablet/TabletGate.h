@@ -23,4 +23,7 @@ public:
 // turn is held: the caller goes on at once.
 bool deferWhileBusy(const char* key, std::function<void()> work);
 
+// True while a turn is held.
+bool busy();
+
 } // namespace tablet

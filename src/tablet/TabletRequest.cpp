@@ -14,6 +14,8 @@ namespace {
 // "") would be shown one way and saved another, since the save keeps only
 // the digits.
 constexpr qint64 kMaxCount = 999999999;
+// The most benefits one use may carry: far more than a stamp card has.
+constexpr int kMaxBenefits = 100;
 
 QString wholeCount(const nlohmann::json& parent, std::string_view name)
 {
@@ -73,6 +75,12 @@ TabletRequest readTabletMessage(const QByteArray& data, bool pointShop)
         const nlohmann::json& list = jsonread::member(message, "list");
         if (!list.is_array())
             throw jsonread::Error("\"list\" is not an array");
+        // A use of nothing is no use; and each benefit costs a request while
+        // the screen waits.
+        if (list.empty())
+            throw jsonread::Error("\"list\" holds no benefit");
+        if (list.size() > std::size_t(kMaxBenefits))
+            throw jsonread::Error("\"list\" holds more than " + std::to_string(kMaxBenefits) + " benefits");
         request.benefits.emplace();
         for (const nlohmann::json& item : list) {
             TBenefitList benefit;

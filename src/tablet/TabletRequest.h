@@ -41,6 +41,7 @@ struct TabletRequest {
 };
 
 // Reads UTF-8 `data`, the text of a tablet message. A use carries a count in
-// a point shop (`pointShop`) and a "list" of benefits in a stamp shop. Text
+// a point shop (`pointShop`) and a "list" of 1 to 100 benefits in a stamp
+// shop. Text
 // reads take any JSON value (a number gives its decimal text). Never throws.
 TabletRequest readTabletMessage(const QByteArray& data, bool pointShop);

@@ -272,6 +272,10 @@ TEST_F(LoginEndToEnd, SignedInProgramPollsNoticesAndAFaultIsReportedOnceAtTheNex
     for (int run = 0; run < 2; ++run) {
         startProgram();
         ASSERT_TRUE(waitForLogLine(QStringLiteral("[Login_Fomview]")));
+        // The first start sends it, on the report thread.
+        if (run == 0) {
+            ASSERT_TRUE(testsupport::waitFor([&] { return !faultReports().isEmpty(); }, 15000));
+        }
         stopProgram();
     }
     const QStringList sent = faultReports();

@@ -105,3 +105,33 @@ TEST_F(Connection, AHugeMessageIsLoggedCutWithItsLength)
         + QStringLiteral(" (%1 characters)").arg(message.size());
     EXPECT_EQ(data[0], expected);
 }
+
+TEST_F(Connection, MessagesPastTheBoundOfHeldOnesAreDroppedAndCounted)
+{
+    // A box left open while a tablet keeps sending.
+    const auto saveOf = [](int i) {
+        return QStringLiteral(R"({"cmd":"save","type":"member_send","phone":"010%1","count":"1"})")
+            .arg(i, 8, 10, QLatin1Char('0'))
+            .toUtf8();
+    };
+    const int sent = TabletConnection::kMaxHeldMessages + 6;
+    {
+        tablet::Turn turn;
+        for (int i = 0; i < sent; ++i)
+            connection->ScWSClientMessage(saveOf(i), TScWSClient::MessageKind::Text);
+    }
+    ASSERT_TRUE(waitFor([&] { return requests.size() == TabletConnection::kMaxHeldMessages; }));
+    QTest::qWait(100);
+    ASSERT_EQ(requests.size(), TabletConnection::kMaxHeldMessages);
+    for (int i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].phone, QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')));
+    const QStringList log = dir.logMessages();
+    EXPECT_EQ(log.filter(QStringLiteral("[TFm_Fake.ScWSClientMessage] busy")),
+        QStringList({ QStringLiteral("[TFm_Fake.ScWSClientMessage] busy, 64 messages wait; dropped : ")
+                + QString::fromUtf8(saveOf(TabletConnection::kMaxHeldMessages)),
+            QStringLiteral("[TFm_Fake.ScWSClientMessage] busy, messages dropped : 6") }));
+
+    // Nothing held any more: the next one is taken in at once.
+    connection->ScWSClientMessage(saveOf(1000), TScWSClient::MessageKind::Text);
+    EXPECT_EQ(requests.size(), TabletConnection::kMaxHeldMessages + 1);
+}

@@ -72,11 +72,6 @@ const std::vector<Case> kCases = {
         .phone = kPhone,
         .benefits = QStringList { QStringLiteral("501|9001|10|아메리카노 1잔"),
             QStringLiteral("502|9002|6|조각 케이크") } },
-    { .what = "an empty list",
-        .json = R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","list":[]})",
-        .kind = Kind::Use,
-        .phone = kPhone,
-        .benefits = QStringList {} },
     { .what = "use_stamp in a point shop carries a count, not the benefits",
         .json = R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","count":"500","list":"x"})",
         .pointShop = true,
@@ -128,6 +123,11 @@ const std::vector<Case> kCases = {
         .kind = Kind::Use,
         .phone = kPhone,
         .error = QStringLiteral("\"list\" is not an array") },
+    { .what = "an empty list: a use of nothing",
+        .json = R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","list":[]})",
+        .kind = Kind::Use,
+        .phone = kPhone,
+        .error = QStringLiteral("\"list\" holds no benefit") },
     { .what = "a benefit without name keeps the whole ones before it",
         .json
         = R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","list":[{"cards_id":"1","memcards_id":"2","count":"3","name":"a"},{"cards_id":"4","memcards_id":"5","count":"6"},{"cards_id":"7","memcards_id":"8","count":"9","name":"c"}]})",
@@ -206,4 +206,23 @@ TEST(TabletRequest, MessagesReadIntoRequests)
         EXPECT_EQ(benefitTexts(r.benefits), c.benefits);
         EXPECT_EQ(r.error, c.error);
     }
+}
+
+TEST(TabletRequest, AUseOfMoreThanAHundredBenefitsIsRefused)
+{
+    // Each benefit is a request of its own while the screen waits.
+    auto useOf = [](int benefits) {
+        QByteArray list;
+        for (int i = 0; i < benefits; ++i)
+            list += (i ? "," : "")
+                + QByteArray(R"({"cards_id":"1","memcards_id":"2","count":"3","name":"a"})");
+        return R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","list":[)" + list + "]}";
+    };
+    const TabletRequest most = readTabletMessage(useOf(100), false);
+    EXPECT_EQ(most.error, QString());
+    ASSERT_TRUE(most.benefits);
+    EXPECT_EQ(most.benefits->size(), 100);
+    const TabletRequest tooMany = readTabletMessage(useOf(101), false);
+    EXPECT_EQ(tooMany.error, QStringLiteral("\"list\" holds more than 100 benefits"));
+    EXPECT_FALSE(tooMany.benefits);
 }

@@ -327,11 +327,12 @@ const std::vector<Incoming> kIncoming = {
             EXPECT_EQ(info.benefit_list[1].card_id, QStringLiteral("502"));
             EXPECT_FALSE(c.Fm_StampShop && c.Fm_StampShop->isVisible());
         } },
-    { "an empty list opens the benefits with none", false,
+    { "an empty list is a use of nothing: refused", false,
         R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","list":[]})", false,
-        [](TFm_POSFake& c, const QStringList&) {
-            ASSERT_TRUE(c.Fm_BenefitUse && c.Fm_BenefitUse->isVisible());
-            EXPECT_TRUE(static_cast<TestBenefit*>(c.Fm_BenefitUse.data())->cInfo.benefit_list.isEmpty());
+        [](TFm_POSFake& c, const QStringList& lines) {
+            stoppedAfterData(c, lines, true);
+            EXPECT_EQ(
+                lines.last(), QStringLiteral("[TFm_Fake.ScWSClientMessage] err : \"list\" holds no benefit"));
         } },
     { "use_stamp in a point shop opens the point screen in use mode", true,
         R"({"cmd":"use_stamp","type":"member_send","phone":"01012345678","count":"500"})", false,
