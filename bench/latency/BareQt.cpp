@@ -9,17 +9,17 @@ namespace latency {
 
 namespace {
 
-constexpr QSize kScreen(724, 484);
+    constexpr QSize kScreen(724, 484);
 
-std::unique_ptr<QWidget> labelledWindow()
-{
-    auto w = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
-    w->setWindowTitle(QStringLiteral("펀칠리 적립"));
-    w->setFixedSize(kScreen);
-    auto* label = new QLabel(QStringLiteral("펀칠리 적립"), w.get());
-    label->move(20, 20);
-    return w;
-}
+    std::unique_ptr<QWidget> labelledWindow()
+    {
+        auto w = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        w->setWindowTitle(QStringLiteral("펀칠리 적립"));
+        w->setFixedSize(kScreen);
+        auto* label = new QLabel(QStringLiteral("펀칠리 적립"), w.get());
+        label->move(20, 20);
+        return w;
+    }
 
 } // namespace
 
@@ -84,9 +84,11 @@ Nanos BareQt::showHidden()
 
 Nanos BareQt::labelText()
 {
-    const QString next = m_label->text().size() > 12 ? QStringLiteral("010-") : m_label->text() + QLatin1Char('1');
+    const QString next
+        = m_label->text().size() > 12 ? QStringLiteral("010-") : m_label->text() + QLatin1Char('1');
     m_action = [this, next] { m_label->setText(next); };
-    probe().watch([this](QWidget* w) { return w == m_label; }, [this, next] { return m_label->text() == next; });
+    probe().watch(
+        [this](QWidget* w) { return w == m_label; }, [this, next] { return m_label->text() == next; });
     return clickAndWait(m_button);
 }
 
@@ -97,7 +99,8 @@ Nanos BareQt::typedText()
     m_edit->setFocus();
     QCoreApplication::processEvents();
     const QString next = m_edit->text() + QLatin1Char('7');
-    probe().watch([this](QWidget* w) { return w == m_label; }, [this, next] { return m_label->text() == next; });
+    probe().watch(
+        [this](QWidget* w) { return w == m_label; }, [this, next] { return m_label->text() == next; });
     const Nanos start = now();
     QTest::keyClick(m_edit, Qt::Key_7);
     probe().waitFrame();
@@ -119,7 +122,8 @@ void BareQt::fill(QStandardItemModel& model, int rows)
     model.setRowCount(rows);
     for (int r = 0; r < rows; ++r) {
         model.setItem(r, 0, new QStandardItem(QStringLiteral("2024-12-01 10:%1").arg(r % 60)));
-        model.setItem(r, 1, new QStandardItem(QStringLiteral("010-1234-%1").arg(r % 10000, 4, 10, QLatin1Char('0'))));
+        model.setItem(
+            r, 1, new QStandardItem(QStringLiteral("010-1234-%1").arg(r % 10000, 4, 10, QLatin1Char('0'))));
         model.setItem(r, 2, new QStandardItem(QStringLiteral("적립")));
         model.setItem(r, 3, new QStandardItem(QString::number(r % 40)));
     }

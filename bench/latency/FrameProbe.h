@@ -42,8 +42,8 @@ public:
     // Watches for the frame: a paint of a widget `painted` accepts while
     // `ready` holds. `then` runs (at the next turn of the event loop) once
     // the frame is done, to close a modal window for instance.
-    void watch(std::function<bool(QWidget*)> painted, std::function<bool()> ready,
-        std::function<void()> then = {});
+    void watch(
+        std::function<bool(QWidget*)> painted, std::function<bool()> ready, std::function<void()> then = {});
     // Runs the event loop until the frame is done or `timeoutMs` passed.
     bool waitFrame(int timeoutMs = 10000);
     bool frameDone() const { return m_doneAt != 0; }

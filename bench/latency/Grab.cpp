@@ -18,23 +18,23 @@ namespace latency {
 
 namespace {
 
-bool save(QWidget* w, const QString& folder, const char* name)
-{
-    return w && w->grab().save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png")));
-}
+    bool save(QWidget* w, const QString& folder, const char* name)
+    {
+        return w && w->grab().save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    }
 
-// Runs `inside` once the next modal window is up, then closes it.
-void whenModal(const std::function<void(QDialog*)>& inside)
-{
-    QTimer::singleShot(0, [inside] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        (void)QTest::qWaitForWindowExposed(dialog);
-        inside(dialog);
-        dialog->reject();
-    });
-}
+    // Runs `inside` once the next modal window is up, then closes it.
+    void whenModal(const std::function<void(QDialog*)>& inside)
+    {
+        QTimer::singleShot(0, [inside] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            (void)QTest::qWaitForWindowExposed(dialog);
+            inside(dialog);
+            dialog->reject();
+        });
+    }
 
 } // namespace
 

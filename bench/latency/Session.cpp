@@ -30,7 +30,8 @@ void click(QWidget* w)
 void pressKeys(QWidget* screen, const QString& digits)
 {
     for (const QChar c : digits)
-        click(named<QWidget>(screen, (QByteArrayLiteral("btn_key") + QByteArray::number(c.digitValue())).constData()));
+        click(named<QWidget>(
+            screen, (QByteArrayLiteral("btn_key") + QByteArray::number(c.digitValue())).constData()));
 }
 
 Session::Session(testsupport::DemoService& service, const QString& ownerPhone)
@@ -68,7 +69,8 @@ QWidget* Session::icon() { return m_controller->Fm_Wait.data(); }
 
 TFm_CounterShop* Session::screen()
 {
-    QWidget* s = LoginInfo().PointShop ? m_controller->Fm_PointShop.data() : m_controller->Fm_StampShop.data();
+    QWidget* s
+        = LoginInfo().PointShop ? m_controller->Fm_PointShop.data() : m_controller->Fm_StampShop.data();
     return qobject_cast<TFm_CounterShop*>(s);
 }
 

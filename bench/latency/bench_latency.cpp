@@ -7,8 +7,8 @@
 // time before the request leaves and the time after its reply.
 // How a painted frame is told: FrameProbe.h. The table: docs/latency.md.
 #include "BareQt.h"
-#include "Grab.h"
 #include "FrameProbe.h"
+#include "Grab.h"
 #include "LatencyTable.h"
 #include "Session.h"
 
@@ -49,7 +49,8 @@ Session& session(bool point)
     static bool pointNow = false;
     if (!g_session || pointNow != point) {
         g_session.reset();
-        g_session = std::make_unique<Session>(*g_service, point ? QStringLiteral("33334444") : QStringLiteral("11112222"));
+        g_session = std::make_unique<Session>(
+            *g_service, point ? QStringLiteral("33334444") : QStringLiteral("11112222"));
         pointNow = point;
     }
     return *g_session;
@@ -87,9 +88,10 @@ void report(benchmark::State& state, const Series& s)
 void iconToScreen(benchmark::State& state, bool point, bool first)
 {
     Session& s = session(point);
-    Series& row = table().row(QStringLiteral("icon click → %1 screen painted, %2")
-                                  .arg(point ? QStringLiteral("point") : QStringLiteral("stamp"),
-                                      first ? QStringLiteral("first opening") : QStringLiteral("later opening")),
+    Series& row = table().row(
+        QStringLiteral("icon click → %1 screen painted, %2")
+            .arg(point ? QStringLiteral("point") : QStringLiteral("stamp"),
+                first ? QStringLiteral("first opening") : QStringLiteral("later opening")),
         first ? 50 : 16, first ? QStringLiteral("new window shown") : QStringLiteral("hidden window shown"));
     for (auto _ : state) {
         if (first)
@@ -118,13 +120,14 @@ void BM_PointFirstOpening(benchmark::State& state) { iconToScreen(state, true, t
 void BM_PointLaterOpening(benchmark::State& state) { iconToScreen(state, true, false); }
 
 // A click on `button` → `box` painted with a new text.
-void clickToBox(benchmark::State& state, Series& row, QWidget* screen, const std::function<QWidget*()>& nextButton,
-    QLineEdit* box)
+void clickToBox(benchmark::State& state, Series& row, QWidget* screen,
+    const std::function<QWidget*()>& nextButton, QLineEdit* box)
 {
     for (auto _ : state) {
         QWidget* button = nextButton();
         const QString before = box->text();
-        probe().watch([box](QWidget* w) { return w == box; }, [box, before] { return box->text() != before; });
+        probe().watch(
+            [box](QWidget* w) { return w == box; }, [box, before] { return box->text() != before; });
         net().reset();
         const Nanos t = frameFrom(clickFrom(button));
         if (!check(state, t, "the box was not painted"))
@@ -142,14 +145,18 @@ void BM_KeypadDigit(benchmark::State& state)
     TFm_CounterShop* screen = session(false).open();
     auto* phone = named<QLineEdit>(screen, "edit_phone");
     int n = 0;
-    Series& row = table().row(QStringLiteral("keypad key → digit painted in the phone box"), 16,
-        QStringLiteral("label text set"));
-    clickToBox(state, row, screen, [&]() -> QWidget* {
-        // A full number starts again (untimed).
-        if (phone->text().size() >= 13)
-            click(named<QWidget>(screen, "btn_key_clear"));
-        return named<QWidget>(screen, (QByteArrayLiteral("btn_key") + QByteArray::number(++n % 10)).constData());
-    }, phone);
+    Series& row = table().row(
+        QStringLiteral("keypad key → digit painted in the phone box"), 16, QStringLiteral("label text set"));
+    clickToBox(
+        state, row, screen,
+        [&]() -> QWidget* {
+            // A full number starts again (untimed).
+            if (phone->text().size() >= 13)
+                click(named<QWidget>(screen, "btn_key_clear"));
+            return named<QWidget>(
+                screen, (QByteArrayLiteral("btn_key") + QByteArray::number(++n % 10)).constData());
+        },
+        phone);
 }
 
 void BM_PlusMinus(benchmark::State& state)
@@ -157,7 +164,8 @@ void BM_PlusMinus(benchmark::State& state)
     TFm_CounterShop* screen = session(false).open();
     int n = 0;
     Series& row = table().row(QStringLiteral("+ / − → count painted"), 16, QStringLiteral("label text set"));
-    clickToBox(state, row, screen,
+    clickToBox(
+        state, row, screen,
         [&]() -> QWidget* { return named<QWidget>(screen, ++n % 2 ? "btn_plus" : "btn_minus"); },
         named<QLineEdit>(screen, "edit_stamp"));
 }
@@ -177,7 +185,8 @@ void BM_TypedAmount(benchmark::State& state)
         }
         price->setFocus();
         const QString before = points->text();
-        probe().watch([points](QWidget* w) { return w == points; }, [points, before] { return points->text() != before; });
+        probe().watch([points](QWidget* w) { return w == points; },
+            [points, before] { return points->text() != before; });
         net().reset();
         const Nanos start = now();
         QTest::keyClick(price, Qt::Key_9);
@@ -196,8 +205,10 @@ void BM_TypedAmount(benchmark::State& state)
 void BM_ConfirmSave(benchmark::State& state)
 {
     Session& s = session(false);
-    Series& before = table().row(QStringLiteral("확인 → save request leaves"), 5, QStringLiteral("click reaches its handler"));
-    Series& after = table().row(QStringLiteral("save reply → icon painted"), 5, QStringLiteral("hidden window shown"));
+    Series& before = table().row(
+        QStringLiteral("확인 → save request leaves"), 5, QStringLiteral("click reaches its handler"));
+    Series& after
+        = table().row(QStringLiteral("save reply → icon painted"), 5, QStringLiteral("hidden window shown"));
     for (auto _ : state) {
         TFm_CounterShop* screen = s.open();
         pressKeys(screen, QStringLiteral("01055556666"));
@@ -205,7 +216,8 @@ void BM_ConfirmSave(benchmark::State& state)
         probe().watch([icon](QWidget* w) { return w == icon; }, [] { return net().lastEnd != 0; });
         net().reset();
         const Nanos start = clickFrom(named<QWidget>(screen, "btn_confirm_dual"));
-        if (!check(state, probe().waitFrame() && net().calls == 1 ? 0 : -1, "no save, or the icon was not painted"))
+        if (!check(state, probe().waitFrame() && net().calls == 1 ? 0 : -1,
+                "no save, or the icon was not painted"))
             return;
         before.program.push_back(ms(net().firstStart - start));
         after.program.push_back(ms(probe().doneAt() - net().lastEnd));
@@ -262,9 +274,11 @@ void BM_HistoryPopup(benchmark::State& state)
     for (auto _ : state) {
         const auto painted = [](QWidget* w) {
             auto* table = qobject_cast<QTableWidget*>(w->parentWidget());
-            return table && table->objectName() == QStringLiteral("grid_memlog") && table->rowCount() >= kHistoryRows;
+            return table && table->objectName() == QStringLiteral("grid_memlog")
+                && table->rowCount() >= kHistoryRows;
         };
-        probe().watch(painted, [] { return net().lastEnd != 0; },
+        probe().watch(
+            painted, [] { return net().lastEnd != 0; },
             [] {
                 if (auto* popup = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                     popup->reject();
@@ -288,10 +302,10 @@ void BM_SettingsSaveLog(benchmark::State& state)
     TFm_CounterShop* screen = session(false).open();
     if (screen && named<QWidget>(screen, "Panel_Member")->isVisible())
         click(named<QWidget>(screen, "btn_saveuse"));
-    Series& opened = table().row(QStringLiteral("settings click → dialog painted"), 150,
-        QStringLiteral("dialog with a label opened"));
-    Series& log = table().row(QStringLiteral("save log tab → 10,000 rows painted"), 150,
-        QStringLiteral("10,000-row model filled"));
+    Series& opened = table().row(
+        QStringLiteral("settings click → dialog painted"), 150, QStringLiteral("dialog with a label opened"));
+    Series& log = table().row(
+        QStringLiteral("save log tab → 10,000 rows painted"), 150, QStringLiteral("10,000-row model filled"));
     for (auto _ : state) {
         Nanos openedAt = 0, tabAt = 0, tabInside = 0;
         // The dialog painted: the log tab is clicked; its rows painted: closed.
@@ -301,7 +315,8 @@ void BM_SettingsSaveLog(benchmark::State& state)
                 QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 auto* grid = named<QTableView>(dialog, "grid_savelog");
                 probe().watch([grid](QWidget* w) { return w == grid->viewport(); },
-                    [grid] { return grid->model()->rowCount() >= kSaveLogRows; }, [dialog] { dialog->reject(); });
+                    [grid] { return grid->model()->rowCount() >= kSaveLogRows; },
+                    [dialog] { dialog->reject(); });
                 net().reset();
                 tabAt = clickFrom(named<QWidget>(dialog, "tab_log"));
                 tabInside = net().inside;
@@ -336,7 +351,8 @@ void registerPaths(int runs)
         { "BM_TypedAmount", BM_TypedAmount },
     };
     for (const auto& [name, run] : paths)
-        benchmark::RegisterBenchmark(name, run)->Iterations(runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, run)->Iterations(runs)->UseManualTime()->Unit(
+            benchmark::kMillisecond);
 }
 
 // The service's data for the runs: 1,000 members found by one search, a
