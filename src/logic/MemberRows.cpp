@@ -78,20 +78,21 @@ QString CountLabel(int count)
     return QStringLiteral("총 : ") + (count < 0 ? QString() : QString::number(count));
 }
 
-Search ReadSearch(const std::optional<nlohmann::json>& answer)
+Search ReadSearch(std::optional<nlohmann::json> answer)
 {
     Search s;
     if (!answer)
         return s;
-    const nlohmann::json* edges = jsonread::find(*answer, "edges");
+    // The answer is this function's own: its list is moved, not copied.
+    auto* edges = const_cast<nlohmann::json*>(jsonread::find(*answer, "edges"));
     if (!edges || !edges->is_array()) {
         s.kind = Search::Unreadable;
         s.error = QStringLiteral("no \"edges\" list");
         return s;
     }
     s.kind = Search::Listed;
-    s.edges = *edges;
     s.count = int(edges->size());
+    s.edges = std::move(*edges);
     return s;
 }
 

@@ -78,7 +78,7 @@ struct Search {
     nlohmann::json edges;
     QString error;
 };
-Search ReadSearch(const std::optional<nlohmann::json>& answer);
+Search ReadSearch(std::optional<nlohmann::json> answer);
 
 // The grid rows of a list of edges, in order. Throws jsonread::Error for an
 // entry that cannot be laid out (a missing member, a value of the wrong type).

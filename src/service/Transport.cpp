@@ -154,20 +154,21 @@ std::optional<nlohmann::json> QuerySend(const QString& body, const QString& root
 
 nlohmann::json ReadQueryReply(const QString& reply, const QString& root)
 {
-    const nlohmann::json object = jsonread::parseObject(reply);
+    // Members are moved out of the parsed reply: a long list is never copied.
+    nlohmann::json object = jsonread::parseObject(reply);
     if (jsonread::hasValue(object, "errors")) {
         const nlohmann::json& errors = jsonread::member(object, "errors");
         if (!errors.is_array() || errors.empty() || !errors.front().is_object())
             throw jsonread::Error("\"errors\" does not hold an error object");
         return errors.front();
     }
-    const nlohmann::json& data = jsonread::member(object, "data");
+    auto& data = const_cast<nlohmann::json&>(jsonread::member(object, "data"));
     if (!data.is_object())
         throw jsonread::Error("\"data\" is not an object");
     if (root.isEmpty())
-        return data;
-    const nlohmann::json& wanted = jsonread::member(data, jsonread::utf8(root));
+        return std::move(data);
+    auto& wanted = const_cast<nlohmann::json&>(jsonread::member(data, jsonread::utf8(root)));
     if (!wanted.is_object())
         throw jsonread::Error("\"" + jsonread::utf8(root) + "\" is not an object");
-    return wanted;
+    return std::move(wanted);
 }

@@ -337,13 +337,17 @@ TMemberPanel::TMemberPanel(const memberpanel::Layout& layout, const QPixmap& sav
 void TMemberPanel::Clear_membergrid()
 {
     showCount(-1);
+    if (m_cleared)
+        return;
     fillMembers({});
+    m_cleared = true;
 }
 
 void TMemberPanel::showCount(int count) { lb_findcount->setText(memberpanel::CountLabel(count)); }
 
 void TMemberPanel::fillMembers(QVector<Member> members)
 {
+    m_cleared = false;
     grid_member->clearSpans();
     m_model->reset(std::move(members));
     const int n = int(m_model->members.size());

@@ -58,4 +58,7 @@ private:
     QTableView* grid_member = nullptr;
     memberpanel::Layout m_layout;
     TMemberGridModel* m_model = nullptr;
+    // The grid holds its one empty row already (every showing of the
+    // screen clears it: nothing is laid out again then).
+    bool m_cleared = false;
 };

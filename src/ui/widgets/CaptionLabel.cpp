@@ -6,8 +6,14 @@
 
 QStringList TCaptionLabel::shownLines() const
 {
+    if (m_linesText == text() && m_linesFont == font() && m_linesSize == size() && !m_lines.isEmpty())
+        return m_lines;
     const int lineHeight = QFontMetrics(font()).lineSpacing();
-    return skin::wrappedLines(text(), font(), width(), qMax(1, height() / lineHeight));
+    m_lines = skin::wrappedLines(text(), font(), width(), qMax(1, height() / lineHeight));
+    m_linesText = text();
+    m_linesFont = font();
+    m_linesSize = size();
+    return m_lines;
 }
 
 void TCaptionLabel::paintEvent(QPaintEvent*)

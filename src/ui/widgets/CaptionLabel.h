@@ -14,4 +14,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The lines of the last paint and what they were wrapped for: a repaint
+    // of the same caption does not wrap it again.
+    mutable QStringList m_lines;
+    mutable QString m_linesText;
+    mutable QFont m_linesFont;
+    mutable QSize m_linesSize;
 };
