@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const TBenefitList& b : *r.benefits)
                 check(wholeCount(b.count));
         }
-        if (r.error.isEmpty() && (r.kind == TabletRequest::Kind::Save || r.kind == TabletRequest::Kind::Use)) {
+        if (r.error.isEmpty()
+            && (r.kind == TabletRequest::Kind::Save || r.kind == TabletRequest::Kind::Use)) {
             check(r.phone.has_value());
             check(pointShop || r.kind == TabletRequest::Kind::Save ? r.count.has_value()
                                                                    : r.benefits.has_value());

@@ -27,6 +27,36 @@ inline constexpr int kMaxDepth = 64;
 // kMaxDepth levels; throws Error when it is not JSON or nested deeper. For
 // both value kinds of the library (ordered_json keeps the member order).
 namespace detail {
+    // True when `text` may nest containers deeper than `limit`: counts the
+    // brackets outside strings, which is never less than the parser would
+    // reach. A text it clears is parsed without the depth callback, which
+    // costs a call per value of a large reply. Inline: the demo service
+    // reads with this header alone.
+    inline bool mayNestDeeperThan(std::string_view text, int limit)
+    {
+        int depth = 0;
+        bool inString = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > limit)
+                    return true;
+            } else if (c == ']' || c == '}') {
+                // A close without its open: not JSON, but never fewer levels counted.
+                if (depth > 0)
+                    --depth;
+            }
+        }
+        return false;
+    }
+
     // The parse behind both readers below: a text that is not JSON gives a
     // discarded value without an exception (every exception thrown is
     // reported, and an unreadable reply is an expected answer); nesting past
@@ -42,6 +72,8 @@ namespace detail {
                 throw Error("JSON nested more than " + std::to_string(kMaxDepth) + " levels deep");
             return true;
         };
+        if (!mayNestDeeperThan(text, kMaxDepth))
+            return Json::parse(text.begin(), text.end(), nullptr, false);
         return Json::parse(text.begin(), text.end(), limit, false);
     }
 } // namespace detail

@@ -101,9 +101,14 @@ TEST(JsonRead, NestingIsLimitedWhileParsing)
         EXPECT_THROW(jsonread::parseBytes<nlohmann::ordered_json>(text), jsonread::Error) << levels;
         EXPECT_THROW(jsonread::parseObject(QString::fromStdString(text)), jsonread::Error) << levels;
     }
-    // Brackets inside texts are not levels.
-    const std::string inText = "{\"a\":\"" + std::string(1000, '[') + "\"}";
-    EXPECT_EQ(jsonread::parse(QString::fromStdString(inText)).dump(), inText);
+    // Brackets inside texts are not levels, also after an escaped quote;
+    // an escaped backslash ends no text early nor late.
+    for (const std::string& quote : { std::string(), std::string("\\\"") }) {
+        const std::string inText = "{\"a\":\"" + quote + std::string(1000, '[') + "\"}";
+        EXPECT_EQ(jsonread::parse(QString::fromStdString(inText)).dump(), inText);
+    }
+    const std::string afterBackslash = "{\"a\":\"\\\\\",\"b\":" + nested(jsonread::kMaxDepth) + "}";
+    EXPECT_THROW(jsonread::parseBytes<nlohmann::json>(afterBackslash), jsonread::Error);
     try {
         jsonread::parse(QString::fromStdString(nested(100000)));
     } catch (const jsonread::Error& e) {
