@@ -52,8 +52,8 @@ QString ShopCounter::signIn(const QString& smsCode)
     logintest::click(btn(login, "btn_sendsms"));
     pressKeys(*login, smsCode);
     logintest::click(btn(login, "btn_login"));
-    if (!testsupport::waitFor([this] { return m_controller->Fm_Wait && m_controller->Fm_Wait->isVisible(); },
-            30000))
+    if (!testsupport::waitFor(
+            [this] { return m_controller->Fm_Wait && m_controller->Fm_Wait->isVisible(); }, 30000))
         return QStringLiteral("the sign-in did not reach the waiting icon: ") + takeMessages().join(u'|');
     if (!LoginInfo().OP_Tablet)
         return QStringLiteral("tablet mode is off after the sign-in");
@@ -61,10 +61,7 @@ QString ShopCounter::signIn(const QString& smsCode)
     return {};
 }
 
-QWidget* ShopCounter::screen() const
-{
-    return m_controller ? m_controller->Fm_StampShop.data() : nullptr;
-}
+QWidget* ShopCounter::screen() const { return m_controller ? m_controller->Fm_StampShop.data() : nullptr; }
 
 bool ShopCounter::clickIcon()
 {

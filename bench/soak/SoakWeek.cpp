@@ -4,15 +4,14 @@
 #include "SilentLogHost.h"
 
 #include "base/AppConfig.h"
-#include "base/TextHelpers.h"
 #include "logic/CounterChecks.h"
 #include "support/DemoService.h"
 #include "support/TabletLink.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,19 +22,17 @@
 
 namespace {
 
+using namespace soak;
 using Clock = std::chrono::steady_clock;
 
-const QString kShop = QStringLiteral("1001");
-// Phones of the week: 010-2nnn-nnnn for op n; 010-3nnn-nnnn for the saves
-// tried while the service is down.
-const QString kWeekPrefix = QStringLiteral("0102");
-const QString kDownPrefix = QStringLiteral("0103");
-constexpr int kUseEvery = 5; // every fifth op uses a stamp of the save before it
 constexpr auto kGuiTimeout = std::chrono::seconds(120);
 constexpr int kReconnectTimeoutMs = 60000;
 constexpr int kMaxFindingsKept = 40;
 
-QString phoneOf(const QString& prefix, int n) { return prefix + QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')); }
+QString phoneOf(const QString& prefix, int n)
+{
+    return prefix + QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
+}
 
 double msSince(Clock::time_point start)
 {
@@ -58,6 +55,14 @@ long rssKb()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+// Bytes malloc has handed out and not had back (every arena): what the
+// process holds, as against what it keeps of the system (RSS).
+long heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
 }
 
 // What a broken or hostile tablet sends: none of these may open a window or
@@ -85,27 +90,6 @@ std::vector<Shape> malformedShapes()
         { R"("{\"cmd\":")" },
         { R"({"cmd":"error"})" },
     };
-}
-
-// A text member of the service's state; empty when it is not one.
-std::string textAt(const nlohmann::json& object, const char* name)
-{
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double longest(const std::vector<double>& values)
-{
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 } // namespace
@@ -241,9 +225,8 @@ bool SoakWeek::waitForTablet(int connectionsAbove, int timeoutMs)
 {
     const auto start = Clock::now();
     while (msSince(start) < timeoutMs) {
-        if (m_counter->connections() > connectionsAbove && gui("(tablet state)", [this] {
-                return m_counter->tabletOpen();
-            }))
+        if (m_counter->connections() > connectionsAbove
+            && gui("(tablet state)", [this] { return m_counter->tabletOpen(); }))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -302,8 +285,8 @@ void SoakWeek::search()
 {
     // The last four digits of a member saved since the last restart (the
     // service forgets members at a restart), else of a seed member.
-    const QString suffix = m_lastSaved >= m_epochStart ? phoneOf(kWeekPrefix, m_lastSaved).right(4)
-                                                       : QStringLiteral("5678");
+    const QString suffix
+        = m_lastSaved >= m_epochStart ? phoneOf(kWeekPrefix, m_lastSaved).right(4) : QStringLiteral("5678");
     ++m_searches;
     if (!gui("icon click", [this] { return m_counter->clickIcon(); })) {
         finding("the icon click showed no stamp screen for a search");
@@ -319,7 +302,8 @@ void SoakWeek::search()
     if (found >= 1)
         ++m_searchesFound;
     else
-        finding("a search for " + suffix.toStdString() + " found nothing: " + messages.join(u'|').toStdString());
+        finding(
+            "a search for " + suffix.toStdString() + " found nothing: " + messages.join(u'|').toStdString());
     gui("close cross", [this] { return m_counter->backToIcon(); });
 }
 
@@ -454,37 +438,6 @@ void SoakWeek::endSilentLogHost()
     m_silent->stop();
 }
 
-void SoakWeek::tally()
-{
-    const nlohmann::json state = m_service->control(QStringLiteral("GET"), QStringLiteral("/control/state"));
-    if (!state.is_object()) {
-        finding("the service's state could not be read before a restart");
-        return;
-    }
-    const auto shops = state.find("shops");
-    if (shops == state.end() || !shops->is_array())
-        return;
-    for (const auto& shop : *shops) {
-        const auto log = shop.find("save_log");
-        if (textAt(shop, "id") != kShop.toStdString() || log == shop.end() || !log->is_array())
-            continue;
-        for (const auto& entry : *log) {
-            const QString phone = DigitsOnly(QString::fromStdString(textAt(entry, "member_phone")));
-            const bool save = textAt(entry, "content") == "적립";
-            if (phone.startsWith(kDownPrefix)) {
-                ++m_downSavesRecorded;
-                continue;
-            }
-            bool ok = false;
-            const int k = phone.startsWith(kWeekPrefix) ? phone.mid(4).toInt(&ok) : -1;
-            if (!ok || k < 0 || k >= m_counts.saves)
-                continue;
-            std::uint8_t& count = (save ? m_recordedSave : m_recordedUse)[size_t(k)];
-            count = std::uint8_t(std::min(count + 1, 255));
-        }
-    }
-}
-
 // ---- The week --------------------------------------------------------------------
 
 int SoakWeek::run()
@@ -528,12 +481,15 @@ int SoakWeek::run()
             malformed(malformedDone++);
         m_heartbeat.setDoing("a report to the silent log host");
         tickSilentLogHost();
-        if (k + 1 == std::min(100, n))
+        if (k + 1 == std::min(100, n)) {
             m_rss100Kb = rssKb();
+            m_heap100Kb = heapInUseKb();
+        }
         if ((k + 1) % curveStep == 0)
-            m_rssCurve.emplace_back(k + 1, rssKb());
+            m_rssCurve.push_back({ k + 1, rssKb(), heapInUseKb() });
     }
     m_rssEndKb = rssKb();
+    m_heapEndKb = heapInUseKb();
     // A short week ends before the silent host's time is up.
     while (m_silentOn) {
         tickSilentLogHost();
@@ -544,108 +500,4 @@ int SoakWeek::run()
     m_seconds = msSince(start) / 1000;
     report();
     return countsAgree() && m_findings.empty() && m_findingsCut == 0 ? 0 : 1;
-}
-
-bool SoakWeek::countsAgree() const
-{
-    for (size_t k = 0; k < m_doneSave.size(); ++k) {
-        if (m_doneSave[k] != m_recordedSave[k] || m_doneUse[k] != m_recordedUse[k] || m_recordedSave[k] > 1
-            || m_recordedUse[k] > 1)
-            return false;
-    }
-    return m_downSavesDone == 0 && m_downSavesRecorded == 0;
-}
-
-void SoakWeek::report() const
-{
-    auto sum = [](const std::vector<std::uint8_t>& v) {
-        long total = 0;
-        for (const std::uint8_t x : v)
-            total += x;
-        return total;
-    };
-    auto twice = [](const std::vector<std::uint8_t>& v) {
-        return std::count_if(v.begin(), v.end(), [](std::uint8_t x) { return x > 1; });
-    };
-    std::printf("\n== soak: a shop's week ==\n");
-    std::printf("ran %.1f s: %d counter operations (every %dth a use), %d searches, %d drops, %d restarts, "
-                "%d malformed tablet messages, silent log host %d s\n",
-        m_seconds, m_counts.saves, kUseEvery, m_counts.searches, m_counts.drops, m_counts.restarts,
-        m_counts.malformed, m_counts.silentSeconds);
-
-    std::printf("\n-- counts (program said done / service recorded) --\n");
-    std::printf("saves: %ld / %ld (recorded twice: %ld)\n", sum(m_doneSave), sum(m_recordedSave),
-        long(twice(m_recordedSave)));
-    std::printf("uses:  %ld / %ld (recorded twice: %ld)\n", sum(m_doneUse), sum(m_recordedUse),
-        long(twice(m_recordedUse)));
-    long differ = 0;
-    for (size_t k = 0; k < m_doneSave.size(); ++k)
-        differ += (m_doneSave[k] != m_recordedSave[k] || m_doneUse[k] != m_recordedUse[k]) ? 1 : 0;
-    std::printf("phones whose counts differ: %ld\n", differ);
-    std::printf("saves tried while the service was stopped: %d, said done %d, recorded %d\n", m_downSaves,
-        m_downSavesDone, m_downSavesRecorded);
-    std::printf("first saves after a restart that failed: %d\n", m_afterRestartFailed);
-    std::printf("searches: %d, found the member: %d\n", m_searches, m_searchesFound);
-    std::printf("malformed tablet messages relayed and read past: %d (reads confirmed: %d)\n", m_malformedSent,
-        m_syncs);
-
-    std::printf("\n-- memory (VmRSS of the whole process) --\n");
-    std::printf("at %d operations: %.2f MiB; at %d: %.2f MiB; growth %.2f MiB\n", std::min(100, m_counts.saves),
-        m_rss100Kb / 1024.0, m_counts.saves, m_rssEndKb / 1024.0, (m_rssEndKb - m_rss100Kb) / 1024.0);
-    if (!m_rssCurve.empty()) {
-        std::printf("by operations:");
-        for (const auto& [ops, kb] : m_rssCurve)
-            std::printf(" %d: %.2f", ops, kb / 1024.0);
-        std::printf(" MiB\n");
-    }
-
-    std::printf("\n-- tablet reconnects --\n");
-    std::printf("after a drop (%zu): median %.1f ms, max %.1f ms; drops the service could not make: %d\n",
-        m_reconnectMs.size(), median(m_reconnectMs), longest(m_reconnectMs), m_dropsMissed);
-    std::printf("after a restart, from the stop (%zu): median %.1f ms, max %.1f ms\n",
-        m_restartReconnectMs.size(), median(m_restartReconnectMs), longest(m_restartReconnectMs));
-
-    std::printf("\n-- log files --\n");
-    qint64 total = 0;
-    for (const QFileInfo& f : QDir(logFolder()).entryInfoList(QDir::Files, QDir::Name)) {
-        std::printf("%s: %.2f MiB (%lld bytes)\n", qPrintable(f.fileName()), f.size() / 1048576.0, f.size());
-        total += f.size();
-    }
-    std::printf("per counter operation: %.0f bytes (all lines of the run)\n",
-        m_counts.saves > 0 ? double(total) / m_counts.saves : 0.0);
-
-    std::printf("\n-- the GUI thread --\n");
-    const UiHeartbeat::Figures all = m_heartbeat.figures(UiHeartbeat::Normal);
-    const UiHeartbeat::Figures silent = m_heartbeat.figures(UiHeartbeat::SilentLogHost);
-    std::printf("heartbeat every %d ms; longest gap: %.1f ms outside the silent-log-host phase (%d gaps over "
-                "100 ms), %.1f ms during it (%d over 100 ms)\n",
-        m_heartbeat.intervalMs(), all.longestMs, all.over100Ms, silent.longestMs, silent.over100Ms);
-    std::printf("longest gaps (ms, at s, while the run was doing):\n");
-    for (const UiHeartbeat::Gap& g : m_heartbeat.topGaps()) {
-        if (g.ms > 0)
-            std::printf("  %9.1f %8.1f  %s\n", g.ms, g.endSeconds, g.doing ? g.doing : "the sign-in");
-    }
-    std::printf("silent log host: %.1f s, %d reports raised, %d posts reached it, %d saves meanwhile\n",
-        m_silentSecondsRun, m_silentReports, m_silentConnections, m_silentSaves);
-    std::printf("actions handed to the GUI thread (count, mean ms, longest ms):\n");
-    {
-        std::lock_guard lock(m_actionsMutex);
-        for (const auto& [label, a] : m_actions)
-            std::printf("  %-18s %8ld %9.2f %9.1f\n", label.c_str(), a.count, a.totalMs / double(a.count),
-                a.longestMs);
-    }
-
-    std::printf("\n-- goals --\n");
-    const double growthMiB = (m_rssEndKb - m_rss100Kb) / 1024.0;
-    std::printf("RSS growth <= 2 MiB from 100 to %d operations: %s (%.2f MiB)\n", m_counts.saves,
-        growthMiB <= 2 ? "met" : "NOT met", growthMiB);
-    std::printf("every save and use counted once on both sides: %s\n", countsAgree() ? "met" : "NOT met");
-    std::printf("UI thread never blocked > 100 ms by a report: %s (longest gap with the log host silent: %.1f "
-                "ms)\n",
-        silent.over100Ms == 0 ? "met" : "NOT met", silent.longestMs);
-    if (!m_findings.empty()) {
-        std::printf("\nfindings: %zu%s\n", m_findings.size() + size_t(m_findingsCut),
-            m_findingsCut ? " (the first ones above)" : "");
-    }
-    std::fflush(stdout);
 }

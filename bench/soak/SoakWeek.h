@@ -28,6 +28,16 @@ class DemoService;
 class TabletLink;
 } // namespace testsupport
 
+namespace soak {
+inline const QString kShop = QStringLiteral("1001");
+// Phones of the week: 010-2nnn-nnnn for operation n; 010-3nnn-nnnn for the
+// saves tried while the service is stopped.
+inline const QString kWeekPrefix = QStringLiteral("0102");
+inline const QString kDownPrefix = QStringLiteral("0103");
+// Every fifth operation uses a stamp of the save before it.
+constexpr int kUseEvery = 5;
+} // namespace soak
+
 struct SoakCounts {
     int saves = 10000; // counter operations; every fifth a use
     int searches = 2000;
@@ -98,8 +108,12 @@ private:
     int m_malformedSent = 0, m_syncs = 0;
     std::vector<double> m_reconnectMs, m_restartReconnectMs;
     int m_dropsMissed = 0;
-    long m_rss100Kb = 0, m_rssEndKb = 0;
-    std::vector<std::pair<int, long>> m_rssCurve;
+    long m_rss100Kb = 0, m_rssEndKb = 0, m_heap100Kb = 0, m_heapEndKb = 0;
+    struct Sample {
+        int ops;
+        long rssKb, heapKb;
+    };
+    std::vector<Sample> m_rssCurve;
     int m_seq = 0; // sync messages
 
     bool m_silentOn = false;

@@ -50,15 +50,15 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A shop's week against the local demo service."));
     parser.addHelpOption();
-    const QCommandLineOption small(
-        QStringLiteral("small"), QStringLiteral("A short week for CI: 300 operations, 50 searches, 5 drops, "
-                                                "2 restarts, 30 malformed messages, 10 silent seconds."));
+    const QCommandLineOption small(QStringLiteral("small"),
+        QStringLiteral("A short week for CI: 300 operations, 50 searches, 5 drops, "
+                       "2 restarts, 30 malformed messages, 10 silent seconds."));
     parser.addOption(small);
     for (const Option& o : kOptions)
         parser.addOption({ QLatin1String(o.name), QLatin1String(o.help), QStringLiteral("N") });
-    const QCommandLineOption heartbeatOption(
-        QStringLiteral("heartbeat-ms"), QStringLiteral("Interval of the GUI thread's heartbeat (5)."),
-        QStringLiteral("MS"), QStringLiteral("5"));
+    const QCommandLineOption heartbeatOption(QStringLiteral("heartbeat-ms"),
+        QStringLiteral("Interval of the GUI thread's heartbeat (5)."), QStringLiteral("MS"),
+        QStringLiteral("5"));
     parser.addOption(heartbeatOption);
     parser.process(app);
 
@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     int status = 2;
     std::thread week([&] {
         status = SoakWeek(counts, &app, heartbeat).run();
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     app.exec();
     week.join();
