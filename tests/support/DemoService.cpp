@@ -84,7 +84,9 @@ DemoService::DemoService(const QStringList& extraArguments, qint64 fileSizeLimit
     m_started = start(extraArguments, fileSizeLimit);
 }
 
-DemoService::~DemoService()
+DemoService::~DemoService() { stop(); }
+
+void DemoService::stop()
 {
     if (!m_process)
         return;
@@ -95,10 +97,20 @@ DemoService::~DemoService()
             m_process->waitForFinished(3000);
         }
     }
+    m_started = false;
+}
+
+bool DemoService::restart()
+{
+    stop();
+    m_started = start(m_extraArguments, m_fileSizeLimit);
+    return m_started;
 }
 
 bool DemoService::start(const QStringList& extraArguments, qint64 fileSizeLimit)
 {
+    m_extraArguments = extraArguments;
+    m_fileSizeLimit = fileSizeLimit;
     const CertFiles& certs = certFiles();
     if (!certs.ok) {
         m_error = certs.error;
@@ -121,10 +133,11 @@ bool DemoService::start(const QStringList& extraArguments, qint64 fileSizeLimit)
         }
     });
 #endif
+    // The first start takes free ports (0); a restart keeps them.
     const QStringList arguments
         = QStringList { QStringLiteral("--cert"), certs.cert(), QStringLiteral("--key"), certs.key(),
-              QStringLiteral("--https-port"), QStringLiteral("0"), QStringLiteral("--wss-port"),
-              QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0") }
+              QStringLiteral("--https-port"), QString::number(m_httpsPort), QStringLiteral("--wss-port"),
+              QString::number(m_wssPort), QStringLiteral("--http-port"), QString::number(m_httpPort) }
         + extraArguments;
     m_process->start(QStringLiteral(PUNCHLY_DEMO_SERVICE_PATH), arguments);
     if (!m_process->waitForStarted(10000)) {

@@ -40,6 +40,13 @@ public:
     DemoService(const QStringList& extraArguments, qint64 fileSizeLimit);
     // Stops the service.
     ~DemoService();
+    // Stops the service (no-op when it is not running).
+    void stop();
+    // Stops it and starts it again on the same ports, as an operator's
+    // restart: clients that reconnect find it where it was. The data is
+    // back at the seed (or at the --state file's). False when it did not
+    // come back (startError() says why).
+    bool restart();
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;
 
@@ -89,6 +96,8 @@ private:
     bool start(const QStringList& extraArguments, qint64 fileSizeLimit = 0);
 
     std::unique_ptr<QProcess> m_process;
+    QStringList m_extraArguments;
+    qint64 m_fileSizeLimit = 0;
     bool m_started = false;
     QString m_error;
     int m_httpsPort = 0;
