@@ -159,7 +159,9 @@ std::shared_ptr<TScWSClient> TScWSClient::create(const Settings& settings)
 {
     // The socket's thread ends as soon as the last reference goes; the object
     // itself goes at the next turn of the GUI thread's event loop, since that
-    // reference may be dropped inside one of the client's own events.
+    // reference may be dropped inside one of the client's own events. The
+    // queued call owns it: a loop that never turns again (the end of the
+    // program) deletes it with the call.
     return std::shared_ptr<TScWSClient>(new TScWSClient(settings), [](TScWSClient* client) {
         client->d->shutdown();
         QCoreApplication* app = QCoreApplication::instance();
@@ -168,7 +170,7 @@ std::shared_ptr<TScWSClient> TScWSClient::create(const Settings& settings)
             return;
         }
         QMetaObject::invokeMethod(
-            app, [client] { delete client; }, Qt::QueuedConnection);
+            app, [owned = std::shared_ptr<TScWSClient>(client)] { (void)owned; }, Qt::QueuedConnection);
     });
 }
 

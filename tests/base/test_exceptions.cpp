@@ -18,6 +18,9 @@
 
 #include <atomic>
 #include <csignal>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -289,6 +292,13 @@ TEST_F(Exceptions, EscapingAClickHandlerIsConsumedAndTheProgramGoesOn)
     TErrorManager::SetSendURL(URL_Log());
     testsupport::presenter().clear();
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The exception unwinds through Qt's event delivery, which is built
+    // without clean-ups: what Qt made for this button's events is never freed.
+    // That is the cost of the safety net tested here, inside Qt, and not
+    // counted as a leak; the report's own path is checked by the tests above.
+    const __lsan::ScopedDisabler qtUnwoundByTheException;
+#endif
     QPushButton button(QStringLiteral("저장"));
     button.resize(80, 30);
     button.show();
@@ -315,13 +325,15 @@ TEST_F(Exceptions, EscapingAClickHandlerIsConsumedAndTheProgramGoesOn)
 
 // ---- Faults -------------------------------------------------------------------
 
-[[gnu::noinline]] void accessViolation()
+// The two faults must reach the processor: in the sanitizer build UBSan would
+// otherwise stop them first with its own report.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void accessViolation()
 {
     volatile std::uintptr_t address = 0;
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
-[[gnu::noinline]] void divideByZero()
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void divideByZero()
 {
     // Both read at run time, so the compiler keeps the division instruction.
     volatile int dividend = 1000;
