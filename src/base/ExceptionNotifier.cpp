@@ -280,9 +280,14 @@ void LogException(const TExceptionInfo& e, const QString& shopId)
     const int held = repeatsBefore(e);
     if (held < 0)
         return;
-    // The source lines are looked up on the report thread, not here.
+    // The source lines are looked up on the report thread, not here: the
+    // first lookup on a thread reads the debug information (some 45 MiB,
+    // kept for the thread's life).
+    const QString eol = QStringLiteral("\r\n");
+    const QString shortText = QStringLiteral("ShopId : ") + shopId + eol + ExceptionHeadline(e) + eol
+        + QStringLiteral("Exception occured at $") + hexAddress(e.address) + eol;
     SendLogWith(
-        shopId, e.className,
+        shopId, e.className, shortText,
         [shopId, e, held] {
             QString text = ExceptionReportText(shopId, e);
             if (held > 0)

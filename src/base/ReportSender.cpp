@@ -23,19 +23,21 @@ struct Report {
     QString shopId;
     QString method;
     QString mode;
-    QString msg;
-    std::function<QString()> makeMsg; // when the text is made on the report thread
+    QString msg; // the text, or its short form when makeMsg makes it
+    std::function<QString()> makeMsg; // the text, made on the report thread
 
     QString text() const { return makeMsg ? makeMsg() : msg; }
 };
 
 void postForm(const QString& url, const QStringList& lines);
 
-// Logs a report that was never posted the way a failed post is logged.
+// Logs a report that was never posted the way a failed post is logged, with
+// its short form: making the whole text here would cost the caller what the
+// report thread is for.
 void logUnsent(const Report& report, const QString& why)
 {
     TErrorManager::Log(QStringLiteral("[SendError LogList] Exception : ") + why);
-    WriteLog(QStringLiteral("[SendLog] ") + report.text());
+    WriteLog(QStringLiteral("[SendLog] ") + report.msg);
 }
 
 // The reports waiting and the thread that posts them. Made at the first
@@ -186,10 +188,10 @@ void SendLog(const QString& shopId, const QString& method, const QString& msg, c
     queue().add(Report { TErrorManager::SendURL(), shopId, method, mode, msg, {} });
 }
 
-void SendLogWith(
-    const QString& shopId, const QString& method, std::function<QString()> makeMsg, const QString& mode)
+void SendLogWith(const QString& shopId, const QString& method, const QString& shortMsg,
+    std::function<QString()> makeMsg, const QString& mode)
 {
-    queue().add(Report { TErrorManager::SendURL(), shopId, method, mode, QString(), std::move(makeMsg) });
+    queue().add(Report { TErrorManager::SendURL(), shopId, method, mode, shortMsg, std::move(makeMsg) });
 }
 
 bool WaitForReports(int timeoutMs) { return queue().wait(timeoutMs); }

@@ -20,9 +20,10 @@
 // sending failed). Returns at once.
 void SendLog(const QString& shopId, const QString& method, const QString& msg, const QString& mode);
 // The same, with the message text made on the report thread (an exception
-// report looks up source lines, which takes a while).
-void SendLogWith(
-    const QString& shopId, const QString& method, std::function<QString()> makeMsg, const QString& mode);
+// report looks up source lines, which takes a while). A report that is never
+// posted (dropped, or left at the program's end) is logged with `shortMsg`.
+void SendLogWith(const QString& shopId, const QString& method, const QString& shortMsg,
+    std::function<QString()> makeMsg, const QString& mode);
 
 constexpr int kMaxWaitingReports = 32;
 

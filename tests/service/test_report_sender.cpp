@@ -4,7 +4,11 @@
 #include "base/ReportSender.h"
 #include "base/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
+#include <QThread>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,8 +130,18 @@ TEST_F(Reports, AFullQueueDropsTheOldestAndTheLogKeepsEveryReport)
     SilentLogHost host;
     TErrorManager::SetSendURL(host.url());
     const int total = kMaxWaitingReports + 3;
+    // Texts made on the report thread (as exception reports are); a dropped
+    // report is logged with its short form, its text never made.
+    std::atomic<int> made { 0 }, madeOnCaller { 0 };
     for (int i = 0; i < total; ++i)
-        SendLog(QStringLiteral("1001"), QStringLiteral("Exception"), QStringLiteral("r%1").arg(i),
+        SendLogWith(
+            QStringLiteral("1001"), QStringLiteral("Exception"), QStringLiteral("r%1").arg(i),
+            [&, i] {
+                ++made;
+                if (QThread::currentThread() == qApp->thread())
+                    ++madeOnCaller;
+                return QStringLiteral("r%1 whole").arg(i);
+            },
             QStringLiteral("info"));
     const QStringList lines = log();
     // One waits on the silent service, kMaxWaitingReports wait behind it;
@@ -136,9 +150,14 @@ TEST_F(Reports, AFullQueueDropsTheOldestAndTheLogKeepsEveryReport)
     EXPECT_GE(dropped.size(), 2);
     EXPECT_LE(dropped.size(), 3);
     for (int i = 0; i < total; ++i)
-        EXPECT_EQ(lines.count(QStringLiteral("[SendLog] r%1").arg(i)), 1) << i;
+        EXPECT_EQ(lines.count(QStringLiteral("[SendLog] r%1").arg(i))
+                + lines.count(QStringLiteral("[SendLog] r%1 whole").arg(i)),
+            1)
+            << i;
+    EXPECT_EQ(made.load(), total - dropped.size());
+    EXPECT_EQ(madeOnCaller.load(), 0);
     // The newest is never the one dropped.
-    EXPECT_EQ(lines.last(), QStringLiteral("[SendLog] r%1").arg(total - 1));
+    EXPECT_EQ(lines.last(), QStringLiteral("[SendLog] r%1 whole").arg(total - 1));
     EXPECT_EQ(logStartingWith(QStringLiteral("[SendError LogList] Exception : ")).size(), total);
 }
 
