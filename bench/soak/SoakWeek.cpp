@@ -1,7 +1,7 @@
 #include "SoakWeek.h"
 
 #include "ShopCounter.h"
-#include "SilentLogHost.h"
+#include "support/SilentLogHost.h"
 
 #include "base/AppConfig.h"
 #include "logic/CounterChecks.h"
@@ -398,7 +398,7 @@ void SoakWeek::malformed(int number)
 
 void SoakWeek::startSilentLogHost()
 {
-    m_silent = std::make_unique<SilentLogHost>();
+    m_silent = std::make_unique<testsupport::SilentLogHost>();
     if (!m_silent->start()) {
         finding("no port for the silent log host");
         m_silent.reset();

@@ -21,7 +21,9 @@
 
 class QObject;
 class ShopCounter;
+namespace testsupport {
 class SilentLogHost;
+}
 
 namespace testsupport {
 class DemoService;
@@ -94,7 +96,7 @@ private:
     std::unique_ptr<testsupport::DemoService> m_service;
     std::unique_ptr<testsupport::TabletLink> m_link;
     std::unique_ptr<ShopCounter> m_counter;
-    std::unique_ptr<SilentLogHost> m_silent;
+    std::unique_ptr<testsupport::SilentLogHost> m_silent;
 
     // Per phone of the week (index k): what the program said was done and
     // what the service recorded, saves and uses apart.

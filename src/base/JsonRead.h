@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace jsonread {
 
@@ -115,6 +116,16 @@ bool has(const nlohmann::json& object, std::string_view name);
 bool hasValue(const nlohmann::json& object, std::string_view name);
 // The member; throws Error when it is missing.
 const nlohmann::json& member(const nlohmann::json& object, std::string_view name);
+// The same for a value of the caller's own, whose members it may move out
+// (a long list is then never copied).
+inline nlohmann::json* find(nlohmann::json& object, std::string_view name)
+{
+    return const_cast<nlohmann::json*>(find(std::as_const(object), name));
+}
+inline nlohmann::json& member(nlohmann::json& object, std::string_view name)
+{
+    return const_cast<nlohmann::json&>(member(std::as_const(object), name));
+}
 
 // A value as text: a string as it is, a number as its decimal text, null as
 // "null", true/false, an object or array as its compact JSON text.

@@ -84,7 +84,7 @@ Search ReadSearch(std::optional<nlohmann::json> answer)
     if (!answer)
         return s;
     // The answer is this function's own: its list is moved, not copied.
-    auto* edges = const_cast<nlohmann::json*>(jsonread::find(*answer, "edges"));
+    nlohmann::json* edges = jsonread::find(*answer, "edges");
     if (!edges || !edges->is_array()) {
         s.kind = Search::Unreadable;
         s.error = QStringLiteral("no \"edges\" list");

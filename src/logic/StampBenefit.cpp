@@ -138,8 +138,6 @@ bool UseStampBenefit(TCustomerInfo& cInfo)
     // Its own copy: the record may be given another list while a box of
     // this redemption is open.
     const QList<TBenefitList> benefits = cInfo.benefit_list;
-    if (benefits.isEmpty())
-        return true;
     for (const TBenefitList& benefit : benefits) {
         cInfo.stamp_card_id = benefit.card_id;
         cInfo.stamp_memcards_id = benefit.memcards_id;

@@ -162,12 +162,12 @@ nlohmann::json ReadQueryReply(const QString& reply, const QString& root)
             throw jsonread::Error("\"errors\" does not hold an error object");
         return errors.front();
     }
-    auto& data = const_cast<nlohmann::json&>(jsonread::member(object, "data"));
+    nlohmann::json& data = jsonread::member(object, "data");
     if (!data.is_object())
         throw jsonread::Error("\"data\" is not an object");
     if (root.isEmpty())
         return std::move(data);
-    auto& wanted = const_cast<nlohmann::json&>(jsonread::member(data, jsonread::utf8(root)));
+    nlohmann::json& wanted = jsonread::member(data, jsonread::utf8(root));
     if (!wanted.is_object())
         throw jsonread::Error("\"" + jsonread::utf8(root) + "\" is not an object");
     return std::move(wanted);

@@ -3,6 +3,7 @@
 
 #include "base/ReportSender.h"
 #include "base/SystemInfo.h"
+#include "support/SilentLogHost.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -19,16 +20,6 @@ nlohmann::json pair(const char* name, const QString& value)
 {
     return nlohmann::json::array({ name, value.toStdString() });
 }
-
-// A log service that takes the connection and never answers.
-class SilentLogHost {
-public:
-    SilentLogHost() { m_server.listen(QHostAddress::LocalHost); }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api/log").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
-};
 
 } // namespace
 
@@ -108,8 +99,9 @@ TEST_F(Reports, ErrorStatusOfTheLogServiceIsAFailure)
 TEST_F(Reports, ASilentLogServiceNeverHoldsTheCaller)
 {
     configure([](AppConfig& c) { c.reportTimeoutMs = 600; });
-    SilentLogHost host;
-    TErrorManager::SetSendURL(host.url());
+    testsupport::SilentLogHost host;
+    ASSERT_TRUE(host.start());
+    TErrorManager::SetSendURL(host.url() + QStringLiteral("/api/log"));
     SendLog(
         QStringLiteral("1001"), QStringLiteral("Exception"), QStringLiteral("four"), QStringLiteral("info"));
     // Back at once: the post is still waiting for the log service.
@@ -127,8 +119,9 @@ TEST_F(Reports, ASilentLogServiceNeverHoldsTheCaller)
 TEST_F(Reports, AFullQueueDropsTheOldestAndTheLogKeepsEveryReport)
 {
     configure([](AppConfig& c) { c.reportTimeoutMs = 100; });
-    SilentLogHost host;
-    TErrorManager::SetSendURL(host.url());
+    testsupport::SilentLogHost host;
+    ASSERT_TRUE(host.start());
+    TErrorManager::SetSendURL(host.url() + QStringLiteral("/api/log"));
     const int total = kMaxWaitingReports + 3;
     // Texts made on the report thread (as exception reports are); a dropped
     // report is logged with its short form, its text never made.
@@ -170,8 +163,10 @@ TEST(ReportsAtTheEnd, WhatIsNotSentWhenTheProgramEndsIsLoggedAsAFailure)
             AppConfig config = appConfig();
             config.reportTimeoutMs = 60000; // only the end of the program stops the post
             installAppConfig(config);
-            SilentLogHost host;
-            TErrorManager::SetSendURL(host.url());
+            testsupport::SilentLogHost host;
+            if (!host.start())
+                std::exit(2);
+            TErrorManager::SetSendURL(host.url() + QStringLiteral("/api/log"));
             for (const char* msg : { "a", "b", "c" })
                 SendLog(QStringLiteral("1001"), QStringLiteral("Exception"), QString::fromLatin1(msg),
                     QStringLiteral("info"));

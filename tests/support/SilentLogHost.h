@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace testsupport {
+
 class SilentLogHost {
 public:
     SilentLogHost() = default;
@@ -33,3 +35,5 @@ private:
     std::vector<int> m_held; // the serving thread's
     std::thread m_thread;
 };
+
+} // namespace testsupport

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace testsupport {
+
 SilentLogHost::~SilentLogHost() { stop(); }
 
 bool SilentLogHost::start()
@@ -58,3 +60,5 @@ void SilentLogHost::stop()
 }
 
 QString SilentLogHost::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+} // namespace testsupport
